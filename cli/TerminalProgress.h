@@ -1,0 +1,32 @@
+#pragma once
+
+#include "kernels/Progress.h"
+
+#include <cstdio>
+#include <string>
+
+namespace morvex {
+
+// Shows a conversion's progress as a bar on a terminal, redrawn only when the
+// percentage changes.
+class TerminalProgress : public ProgressView {
+public:
+    explicit TerminalProgress(std::FILE* terminal) : terminal_(terminal) {}
+
+    void ShowStatus(std::string_view text) override;
+    void SetFileGauge(int percent) override;
+    void SetTotalGauge(int) override {}
+    bool TotalGaugeVisible() const override { return false; }
+    void SetTitle(std::string_view) override {}
+    void RestoreTitle() override {}
+    void ProcessPendingMessages() override {}
+
+private:
+    void Draw();
+
+    std::FILE* terminal_;
+    std::string status_;
+    int percent_ = -1;
+};
+
+} // namespace morvex

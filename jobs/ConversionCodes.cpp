@@ -1,0 +1,99 @@
+#include "ConversionCodes.h"
+
+#include "kernels/FileKernels.h"
+
+#include <array>
+
+namespace morvex {
+
+namespace {
+
+using enum Encoding;
+
+constexpr std::array<ConversionInfo, 39> kConversions = {{
+    {1, "LK", L, K},    {2, "KL", K, L},     {3, "WK", W, K},     {4, "WL", W, L},
+    {5, "KW", K, W},    {6, "LW", L, W},     {7, "LUS", L, US},   {8, "KUS", K, US},
+    {9, "WUS", W, US},  {10, "WI", W, I},    {11, "IW", I, W},    {12, "KI", K, I},
+    {13, "IK", I, K},   {14, "LI", L, I},    {15, "IL", I, L},    {16, "IUS", I, US},
+    {17, "K8W", K8, W}, {18, "K8US", K8, US}, {19, "MW", M, W},   {20, "WM", W, M},
+    {21, "MUS", M, US}, {22, "K8L", K8, L},  {23, "ML", M, L},    {24, "K8I", K8, I},
+    {25, "MI", M, I},   {26, "K8K", K8, K},  {27, "MK", M, K},    {28, "LM", L, M},
+    {29, "IM", I, M},   {30, "KM", K, M},    {31, "K8M", K8, M},  {32, "UW", U, W},
+    {33, "UI", U, I},   {34, "KU", K, U},    {35, "WU", W, U},    {36, "LU", L, U},
+    {37, "IU", I, U},   {38, "K8U", K8, U},  {39, "MU", M, U},
+}};
+
+constexpr bool CodesMatchEncodings() {
+    for (std::size_t row = 0; row < kConversions.size(); ++row) {
+        const ConversionInfo& info = kConversions[row];
+        if (info.number != static_cast<int>(row) + 1 || (info.number >= 34) != (info.target == U)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(CodesMatchEncodings(), "numbers run 1 to 39 and 34 to 39 convert into UTF-8");
+
+} // namespace
+
+std::span<const ConversionInfo> Conversions() { return kConversions; }
+
+int FindConversionNumber(std::string_view code) {
+    for (const ConversionInfo& info : kConversions) {
+        if (info.code == code) {
+            return info.number;
+        }
+    }
+    return 0;
+}
+
+const ConversionInfo* FindConversion(int number) {
+    if (number < 1 || number > static_cast<int>(kConversions.size())) {
+        return nullptr;
+    }
+    return &kConversions[static_cast<std::size_t>(number - 1)];
+}
+
+void RunKernel(Conversion& conversion) {
+    const ConversionInfo* info = FindConversion(conversion.ConversionNumber);
+    if (info == nullptr) {
+        return;
+    }
+    if (info->source == U) {
+        DecodeUtf8(conversion, *TableOf(info->target));
+    } else if (info->target == U) {
+        EncodeUtf8(conversion, *TableOf(info->source));
+    } else {
+        ConvertSingleByte(conversion, *TableOf(info->source), *TableOf(info->target));
+    }
+}
+
+std::string_view EncodingLetter(Encoding encoding) {
+    switch (encoding) {
+    case W: return "W";
+    case L: return "L";
+    case I: return "I";
+    case K: return "K";
+    case K8: return "K8";
+    case M: return "M";
+    case US: return "US";
+    case U: return "U";
+    }
+    return {};
+}
+
+std::string_view EncodingCaption(Encoding encoding) {
+    switch (encoding) {
+    case W: return "WINDOWS 1250";
+    case L: return "LATIN II 852";
+    case I: return "ISO 8859-2";
+    case K: return "KAMENÍK 895,867";
+    case K8: return "KOI8CS";
+    case M: return "MAC";
+    case US: return "US 437, ASCII, 7 BIT.";
+    case U: return "UNICODE UTF-8";
+    }
+    return {};
+}
+
+} // namespace morvex

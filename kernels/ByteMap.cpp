@@ -1,0 +1,145 @@
+#include "ByteMap.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MORVEX_X86 1
+#endif
+
+namespace morvex {
+
+ByteMap::ByteMap(const LetterTable& source, const LetterTable& target) {
+    for (std::size_t b = 0; b < table_.size(); ++b) {
+        table_[b] = static_cast<std::uint8_t>(b);
+    }
+    for (std::size_t p = 0; p < kLetterCount; ++p) {
+        table_[source[p]] = target[p];
+    }
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        for (std::size_t column = 0; column < 16; ++column) {
+            rows_[row][column] = table_[0x80 + row * 16 + column];
+        }
+    }
+}
+
+namespace {
+
+void ApplyScalar(const std::array<std::uint8_t, 256>& table, std::uint8_t* data,
+                 std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = table[data[i]];
+    }
+}
+
+#ifdef MORVEX_X86
+
+// For each row r, (byte ^ (0x80 + 16r)) +sat 0x70 keeps the low nibble and clears the
+// top bit only for bytes of that row, so the shuffle looks up those bytes and gives 0
+// for every other byte; OR-ing the eight rows and the ASCII bytes gives the result.
+
+__attribute__((target("ssse3"))) std::size_t
+ApplySsse3(const std::array<std::array<std::uint8_t, 16>, 8>& rows, std::uint8_t* data,
+           std::size_t size) {
+    __m128i lookup[8];
+    __m128i select[8];
+    for (int row = 0; row < 8; ++row) {
+        lookup[row] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[row].data()));
+        select[row] = _mm_set1_epi8(static_cast<char>(0x80 + 16 * row));
+    }
+    const __m128i bias = _mm_set1_epi8(0x70);
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        auto* at = reinterpret_cast<__m128i*>(data + i);
+        __m128i v = _mm_loadu_si128(at);
+        if (_mm_movemask_epi8(v) == 0) {
+            continue;
+        }
+        __m128i result = _mm_andnot_si128(_mm_cmpgt_epi8(zero, v), v);
+        for (int row = 0; row < 8; ++row) {
+            __m128i index = _mm_adds_epu8(_mm_xor_si128(v, select[row]), bias);
+            result = _mm_or_si128(result, _mm_shuffle_epi8(lookup[row], index));
+        }
+        _mm_storeu_si128(at, result);
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) std::size_t
+ApplyAvx2(const std::array<std::array<std::uint8_t, 16>, 8>& rows, std::uint8_t* data,
+          std::size_t size) {
+    __m256i lookup[8];
+    __m256i select[8];
+    for (int row = 0; row < 8; ++row) {
+        lookup[row] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(rows[row].data())));
+        select[row] = _mm256_set1_epi8(static_cast<char>(0x80 + 16 * row));
+    }
+    const __m256i bias = _mm256_set1_epi8(0x70);
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        auto* at = reinterpret_cast<__m256i*>(data + i);
+        __m256i v = _mm256_loadu_si256(at);
+        if (_mm256_movemask_epi8(v) == 0) {
+            continue;
+        }
+        __m256i result = _mm256_andnot_si256(_mm256_cmpgt_epi8(zero, v), v);
+        for (int row = 0; row < 8; ++row) {
+            __m256i index = _mm256_adds_epu8(_mm256_xor_si256(v, select[row]), bias);
+            result = _mm256_or_si256(result, _mm256_shuffle_epi8(lookup[row], index));
+        }
+        _mm256_storeu_si256(at, result);
+    }
+    return i;
+}
+
+#endif
+
+ByteMap::Path BestPath() {
+#ifdef MORVEX_X86
+    if (__builtin_cpu_supports("avx2")) {
+        return ByteMap::Path::Avx2;
+    }
+    if (__builtin_cpu_supports("ssse3")) {
+        return ByteMap::Path::Ssse3;
+    }
+#endif
+    return ByteMap::Path::Scalar;
+}
+
+} // namespace
+
+bool ByteMap::Supported(Path path) {
+#ifdef MORVEX_X86
+    switch (path) {
+    case Path::Avx2:
+        return __builtin_cpu_supports("avx2");
+    case Path::Ssse3:
+        return __builtin_cpu_supports("ssse3");
+    case Path::Scalar:
+        return true;
+    }
+#endif
+    return path == Path::Scalar;
+}
+
+void ByteMap::Apply(std::uint8_t* data, std::size_t size) const {
+    static const Path best = BestPath();
+    ApplyWith(best, data, size);
+}
+
+void ByteMap::ApplyWith(Path path, std::uint8_t* data, std::size_t size) const {
+    std::size_t done = 0;
+#ifdef MORVEX_X86
+    if (path == Path::Avx2) {
+        done = ApplyAvx2(rows_, data, size);
+    } else if (path == Path::Ssse3) {
+        done = ApplySsse3(rows_, data, size);
+    }
+#else
+    (void)path;
+#endif
+    ApplyScalar(table_, data + done, size - done);
+}
+
+} // namespace morvex

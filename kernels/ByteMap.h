@@ -1,0 +1,35 @@
+#pragma once
+
+#include "LetterTables.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// A single-byte conversion as a 256-entry map: each letter code of the source table
+// maps to the target's code of the same letter, every other byte to itself.
+namespace morvex {
+
+class ByteMap {
+public:
+    ByteMap(const LetterTable& source, const LetterTable& target);
+
+    std::uint8_t operator[](std::uint8_t byte) const { return table_[byte]; }
+
+    // Rewrites `data` in place, with the widest vector instructions the CPU has.
+    void Apply(std::uint8_t* data, std::size_t size) const;
+
+    // The ways Apply can run, for tests that hold each of them to the scalar map.
+    enum class Path { Scalar, Ssse3, Avx2 };
+    static bool Supported(Path path);
+    void ApplyWith(Path path, std::uint8_t* data, std::size_t size) const;
+
+private:
+    std::array<std::uint8_t, 256> table_;
+    // The upper half of the table as eight rows of 16, one per high nibble 8 to F,
+    // the shape a byte shuffle looks up.
+    alignas(16) std::array<std::array<std::uint8_t, 16>, 8> rows_;
+};
+
+} // namespace morvex

@@ -1,0 +1,95 @@
+#include "FileKernels.h"
+
+#include "ByteMap.h"
+#include "Utf8Codec.h"
+
+#include <algorithm>
+#include <array>
+
+namespace morvex {
+
+void ReportProgress(Conversion& conversion, std::int64_t written) {
+    ProgressView& view = conversion.View;
+    ProgressCounter& file = conversion.FileProgress;
+    file.done += written;
+    file.percent = RoundedPercent(file.done, file.total);
+    int shown = GaugeValue(file.percent);
+    view.SetFileGauge(shown);
+    if (view.TotalGaugeVisible()) {
+        ProgressCounter& total = conversion.TotalProgress;
+        total.done += written;
+        total.percent = RoundedPercent(total.done, total.total);
+        shown = GaugeValue(total.percent);
+        view.SetTotalGauge(shown);
+    }
+    view.SetTitle(ProgressTitle(shown));
+    view.ProcessPendingMessages();
+}
+
+namespace {
+
+// Reads the input a chunk at a time and hands each block of it to `convert`, which
+// writes the block's output at the pointer it is given and returns its length; the
+// chunk's output is written at once, then progress is reported block by block.
+template <typename ConvertBlock>
+void StreamBlocks(Conversion& conversion, std::uint8_t* out, ConvertBlock convert) {
+    std::array<std::size_t, kBlocksPerChunk> written{};
+    std::vector<std::uint8_t>& in = conversion.BlockBuffer;
+    for (;;) {
+        std::size_t n = conversion.InputFile.Read(in.data(), in.size());
+        if (n == 0) {
+            return;
+        }
+        std::size_t blocks = 0;
+        std::size_t length = 0;
+        for (std::size_t at = 0; at < n; at += kBlockSize) {
+            std::size_t size = std::min(kBlockSize, n - at);
+            written[blocks] = convert(in.data() + at, size, out + length);
+            length += written[blocks++];
+        }
+        conversion.OutputFile.Write(out, length);
+        for (std::size_t block = 0; block < blocks; ++block) {
+            ReportProgress(conversion, static_cast<std::int64_t>(written[block]));
+        }
+        if (n < in.size()) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void ConvertSingleByte(Conversion& conversion, const LetterTable& source,
+                       const LetterTable& target) {
+    const ByteMap map(source, target);
+    // In place: each block's output takes the place of its input.
+    StreamBlocks(conversion, conversion.BlockBuffer.data(),
+                 [&map](std::uint8_t* block, std::size_t size, std::uint8_t*) {
+                     map.Apply(block, size);
+                     return size;
+                 });
+}
+
+void EncodeUtf8(Conversion& conversion, const LetterTable& source) {
+    const Utf8Encoder encoder(source);
+    StreamBlocks(conversion, conversion.OutputBuffer.data(),
+                 [&encoder](const std::uint8_t* block, std::size_t size, std::uint8_t* out) {
+                     return encoder.Encode(block, size, out);
+                 });
+}
+
+void DecodeUtf8(Conversion& conversion, const LetterTable& target) {
+    Utf8Decoder decoder(target);
+    StreamBlocks(conversion, conversion.OutputBuffer.data(),
+                 [&decoder](const std::uint8_t* block, std::size_t size, std::uint8_t* out) {
+                     return decoder.Decode(block, size, out);
+                 });
+    // A lead byte that ends the file belongs to no pair and is copied as it is.
+    std::uint8_t* out = conversion.OutputBuffer.data();
+    if (std::size_t held = decoder.Finish(out); held > 0) {
+        conversion.OutputFile.Write(out, held);
+        ReportProgress(conversion, static_cast<std::int64_t>(held));
+    }
+}
+
+} // namespace morvex

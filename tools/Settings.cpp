@@ -1,0 +1,69 @@
+#include "Settings.h"
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+#include <string_view>
+
+namespace morvex {
+
+namespace {
+
+constexpr std::string_view kCurrentUser = "HKEY_CURRENT_USER";
+
+std::string_view RootKeyOf(const std::string& abbreviation) {
+    struct Root {
+        std::string_view abbreviation;
+        std::string_view key;
+    };
+    static constexpr Root roots[] = {
+        {"HCR", "HKEY_CLASSES_ROOT"}, {"HCU", kCurrentUser},         {"HLM", "HKEY_LOCAL_MACHINE"},
+        {"HU", "HKEY_USERS"},         {"HCC", "HKEY_CURRENT_CONFIG"},
+    };
+    for (const Root& root : roots) {
+        if (abbreviation == root.abbreviation) {
+            return root.key;
+        }
+    }
+    return kCurrentUser;
+}
+
+std::unique_ptr<QSettings> OpenStore(std::string_view rootKey) {
+    QSettings::Scope scope =
+        rootKey == kCurrentUser ? QSettings::UserScope : QSettings::SystemScope;
+    auto store = std::make_unique<QSettings>(QSettings::IniFormat, scope, "morvex32", "registry");
+    store->setFallbacksEnabled(false);
+    return store;
+}
+
+QString SettingsKey(std::string_view rootKey, const std::string& keyPath,
+                    const std::string& valueName) {
+    QString key = QString::fromUtf8(rootKey.data(), static_cast<qsizetype>(rootKey.size()));
+    for (const QString& part : QString::fromStdString(keyPath).split('\\', Qt::SkipEmptyParts)) {
+        key += '/' + part;
+    }
+    return key + '/' + QString::fromStdString(valueName);
+}
+
+} // namespace
+
+std::string ReadRegString(const std::string& root, const std::string& keyPath,
+                          const std::string& valueName) {
+    std::string_view rootKey = RootKeyOf(root);
+    auto store = OpenStore(rootKey);
+    QVariant value = store->value(SettingsKey(rootKey, keyPath, valueName));
+    if (!value.isValid() || value.typeId() != QMetaType::QString) {
+        return {};
+    }
+    return value.toString().toStdString();
+}
+
+bool WriteRegString(const std::string& keyPath, const std::string& valueName,
+                    const std::string& value) {
+    auto store = OpenStore(kCurrentUser);
+    store->setValue(SettingsKey(kCurrentUser, keyPath, valueName), QString::fromStdString(value));
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
+} // namespace morvex

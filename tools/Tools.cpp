@@ -1,0 +1,125 @@
+#include "Tools.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace morvex {
+
+namespace {
+
+constexpr const char* kWorkFolderName = "morvex32";
+
+std::string AbsoluteFromEnvironment(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] != '/') {
+        return {};
+    }
+    return value;
+}
+
+std::string HomeDirectory() {
+    std::string home = AbsoluteFromEnvironment("HOME");
+    if (!home.empty()) {
+        return home;
+    }
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr &&
+                                                      entry->pw_dir[0] == '/') {
+        return entry->pw_dir;
+    }
+    return {};
+}
+
+// Creates `path` and its missing parents with mode 0700.
+void MakePrivateDirectories(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        std::string prefix = path.substr(0, slash);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            return;
+        }
+        if (slash == std::string::npos) {
+            return;
+        }
+    }
+}
+
+bool IsPrivateDirectory(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
+std::int64_t FileSizeOf(const std::string& path) {
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is then refused as not regular.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    struct stat st {};
+    std::int64_t size = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        size = static_cast<std::int64_t>(st.st_size);
+    }
+    ::close(fd);
+    return size;
+}
+
+std::string UserTempDirectory() {
+    std::vector<std::string> bases;
+    if (std::string runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR"); !runtime.empty()) {
+        bases.push_back(runtime);
+    }
+    if (std::string cache = AbsoluteFromEnvironment("XDG_CACHE_HOME"); !cache.empty()) {
+        bases.push_back(cache);
+    } else if (std::string home = HomeDirectory(); !home.empty()) {
+        bases.push_back(home + "/.cache");
+    }
+    for (const std::string& base : bases) {
+        std::string folder = base + "/" + kWorkFolderName;
+        MakePrivateDirectories(folder);
+        if (IsPrivateDirectory(folder)) {
+            return folder + "/";
+        }
+    }
+    return {};
+}
+
+std::string WindowsDirectory() { return "/etc"; }
+
+void ShellOpen(const std::string& document, const std::string& /*parameters*/,
+               const std::string& directory, int /*showCommand*/) {
+    // A name that begins with '-' would read as an option of the opener.
+    std::string target = document;
+    if (!target.empty() && target.front() == '-') {
+        target = "./" + target;
+    }
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        return;
+    }
+    if (!directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), target.data(), nullptr};
+    pid_t child = 0;
+    int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed == 0) {
+        // Reap the opener in the background so that it leaves no zombie behind.
+        std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+    }
+}
+
+} // namespace morvex

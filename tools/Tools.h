@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Small, stateless wrappers of system services. None of them reports an error:
+// a failing service gives an empty text, 0 or a fallback path.
+namespace morvex {
+
+// The size in bytes of a regular file; 0 when it cannot be opened or measured.
+std::int64_t FileSizeOf(const std::string& path);
+
+// The user's private working folder, ending in '/': "morvex32" under
+// $XDG_RUNTIME_DIR, else under the user's cache folder ($XDG_CACHE_HOME or
+// ~/.cache), created with mode 0700. A folder that is not the user's own, or that
+// others may write, is never used. Empty when no private folder can be had.
+std::string UserTempDirectory();
+
+// The folder of the system's own settings, the fallback base of system paths.
+std::string WindowsDirectory();
+
+// Opens a document in the program the desktop has registered for it (xdg-open),
+// started directly with no shell in between. Does not wait and reports nothing.
+// `parameters` and `showCommand` have no counterpart on Linux and are not used.
+void ShellOpen(const std::string& document, const std::string& parameters,
+               const std::string& directory, int showCommand);
+
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+
+} // namespace morvex
