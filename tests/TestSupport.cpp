@@ -1,0 +1,151 @@
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <random>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace morvex::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "morvex-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const Bytes& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, const Bytes& input) {
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (::pipe2(inPipe, O_CLOEXEC) || ::pipe2(outPipe, O_CLOEXEC) || ::pipe2(errPipe, O_CLOEXEC)) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    if (failed != 0) {
+        ::close(inPipe[1]);
+        ::close(outPipe[0]);
+        ::close(errPipe[0]);
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+    // Feed the input and drain both outputs together so that no pipe fills up.
+    RunResult result;
+    std::size_t fed = 0;
+    if (input.empty()) {
+        ::close(inPipe[1]);
+        inPipe[1] = -1;
+    }
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen || inPipe[1] >= 0) {
+        pollfd fds[3] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
+                         {errOpen ? errPipe[0] : -1, POLLIN, 0},
+                         {inPipe[1], POLLOUT, 0}};
+        if (::poll(fds, 3, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        char buffer[65536];
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].revents == 0) {
+                continue;
+            }
+            ssize_t got = ::read(fds[k].fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                (k == 0 ? outOpen : errOpen) = false;
+            } else {
+                (k == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        if (inPipe[1] >= 0 && fds[2].revents != 0) {
+            ssize_t put = ::write(inPipe[1], input.data() + fed, input.size() - fed);
+            if (put > 0) {
+                fed += static_cast<std::size_t>(put);
+            }
+            if (put <= 0 || fed == input.size()) {
+                ::close(inPipe[1]);
+                inPipe[1] = -1;
+            }
+        }
+    }
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+Bytes Oracle(const std::string& tool, const std::string& from, const std::string& to,
+             const Bytes& text) {
+    RunResult result;
+    if (tool == "iconv") {
+        result = RunProgram({"iconv", "-f", from, "-t", to}, text);
+    } else if (tool == "recode") {
+        result = RunProgram({"recode", "-f", from + ".." + to}, text);
+    } else if (tool == "cstocs") {
+        result = RunProgram({"cstocs", "--nofillstring", from, to}, text);
+    } else {
+        throw std::runtime_error("unknown oracle " + tool);
+    }
+    if (result.status != 0) {
+        throw std::runtime_error(tool + " failed: " + result.err);
+    }
+    return result.out;
+}
+
+Bytes RandomBytes(std::size_t size, std::uint32_t seed, bool highOnly) {
+    std::mt19937 generator(seed);
+    Bytes bytes(size, '\0');
+    for (char& c : bytes) {
+        auto value = static_cast<unsigned>(generator() & 0xFF);
+        c = static_cast<char>(highOnly ? (value | 0x80) : value);
+    }
+    return bytes;
+}
+
+} // namespace morvex::test
