@@ -1,0 +1,57 @@
+#include "jobs/BatchMode.h"
+#include "jobs/ConversionCodes.h"
+
+#include <gtest/gtest.h>
+
+namespace morvex {
+namespace {
+
+TEST(FindConversionNumber, KnowsEachCodeExactly) {
+    for (const ConversionInfo& info : Conversions()) {
+        EXPECT_EQ(FindConversionNumber(info.code), info.number) << info.code;
+        // The code is the source's letter followed by the target's.
+        EXPECT_EQ(info.code, std::string(EncodingLetter(info.source)) +
+                                 std::string(EncodingLetter(info.target)));
+    }
+    EXPECT_EQ(FindConversionNumber("IW"), 11);
+    for (const char* code : {"iw", "IW ", "K8-US", "UL", "WW", "W1250", ""}) {
+        EXPECT_EQ(FindConversionNumber(code), 0) << code;
+    }
+}
+
+TEST(Conversions, CoverThePairsOfTheWindowsGrid) {
+    // Rows: source, columns: target, in the order W L I K K8 US M U; 0 is no conversion.
+    const Encoding order[] = {Encoding::W,  Encoding::L,  Encoding::I, Encoding::K,
+                              Encoding::K8, Encoding::US, Encoding::M, Encoding::U};
+    const int grid[8][8] = {
+        {0, 4, 10, 3, 0, 9, 20, 35},     {6, 0, 14, 1, 0, 7, 28, 36},
+        {11, 15, 0, 13, 0, 16, 29, 37},  {5, 2, 12, 0, 0, 8, 30, 34},
+        {17, 22, 24, 26, 0, 18, 31, 38}, {0, 0, 0, 0, 0, 0, 0, 0},
+        {19, 23, 25, 27, 0, 21, 0, 39},  {32, 0, 33, 0, 0, 0, 0, 0},
+    };
+    for (int s = 0; s < 8; ++s) {
+        for (int t = 0; t < 8; ++t) {
+            std::string code = std::string(EncodingLetter(order[s])) + std::string(EncodingLetter(order[t]));
+            EXPECT_EQ(FindConversionNumber(code), grid[s][t]) << code;
+        }
+    }
+}
+
+TEST(ReadCommandLineConversion, TakesAnyLetterCase) {
+    EXPECT_EQ(ReadCommandLineConversion("k8us"), 18);
+    EXPECT_EQ(ReadCommandLineConversion("K8us"), 18);
+    EXPECT_EQ(ReadCommandLineConversion("iw"), 11);
+    EXPECT_EQ(ReadCommandLineConversion("XX"), 0);
+    EXPECT_EQ(ReadCommandLineConversion("i w"), 0);
+}
+
+TEST(IsDbaseName, ComparesTheLastExtensionInCapitals) {
+    EXPECT_TRUE(IsDbaseName("DATA.dbf"));
+    EXPECT_TRUE(IsDbaseName("/x/y.DbF"));
+    EXPECT_FALSE(IsDbaseName("data.dbf.bak"));
+    EXPECT_FALSE(IsDbaseName("data.dbx"));
+    EXPECT_FALSE(IsDbaseName("dbf"));
+}
+
+} // namespace
+} // namespace morvex

@@ -1,0 +1,173 @@
+#include "TestSupport.h"
+#include "tools/Settings.h"
+#include "tools/Tools.h"
+
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace morvex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(FileSizeOf, GivesTheSizeOrZero) {
+    test::TempDir dir;
+    WriteFile(dir / "five", "12345");
+    WriteFile(dir / "empty", "");
+    WriteFile(dir / "readonly", "abc");
+    fs::permissions(dir / "readonly", fs::perms::owner_read);
+    ::mkfifo((dir / "fifo").c_str(), 0600);
+    EXPECT_EQ(FileSizeOf(dir / "five"), 5);
+    EXPECT_EQ(FileSizeOf(dir / "empty"), 0);
+    EXPECT_EQ(FileSizeOf(dir / "readonly"), 3);
+    EXPECT_EQ(FileSizeOf(dir / "missing"), 0);
+    EXPECT_EQ(FileSizeOf(""), 0);
+    EXPECT_EQ(FileSizeOf(dir.Path().string()), 0); // a directory is no file
+    EXPECT_EQ(FileSizeOf(dir / "fifo"), 0);         // and a FIFO does not block
+}
+
+TEST(FileSizeOf, CountsBeyondThirtyTwoBits) {
+    test::TempDir dir;
+    WriteFile(dir / "sparse", "");
+    fs::resize_file(dir / "sparse", 5ULL << 30);
+    EXPECT_EQ(FileSizeOf(dir / "sparse"), 5LL << 30);
+}
+
+TEST(UserTempDirectory, IsAPrivateFolderUnderTheRuntimeFolder) {
+    test::TempDir dir;
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir / "run");
+    fs::create_directory(dir / "run");
+    std::string folder = UserTempDirectory();
+    EXPECT_EQ(folder, dir / "run/morvex32/");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(UserTempDirectory(), folder); // a second call finds it in place
+}
+
+TEST(UserTempDirectory, CreatesMissingParentsOfTheCacheFolder) {
+    test::TempDir dir;
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
+    ScopedEnvironment cache("XDG_CACHE_HOME", dir / "deep/cache");
+    EXPECT_EQ(UserTempDirectory(), dir / "deep/cache/morvex32/");
+    EXPECT_TRUE(fs::is_directory(dir / "deep/cache/morvex32"));
+}
+
+TEST(UserTempDirectory, FallsBackToTheHomeCache) {
+    test::TempDir dir;
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", "relative/is/ignored");
+    ScopedEnvironment cache("XDG_CACHE_HOME", "");
+    ScopedEnvironment home("HOME", dir.Path().string());
+    EXPECT_EQ(UserTempDirectory(), dir / ".cache/morvex32/");
+}
+
+TEST(UserTempDirectory, PassesOverAFolderOthersMayWrite) {
+    test::TempDir dir;
+    fs::create_directories(dir / "run/morvex32");
+    fs::permissions(dir / "run/morvex32", fs::perms::all); // 0777
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir / "run");
+    ScopedEnvironment cache("XDG_CACHE_HOME", dir / "cache");
+    EXPECT_EQ(UserTempDirectory(), dir / "cache/morvex32/");
+
+    fs::create_directories(dir / "cache/target");
+    fs::remove(dir / "cache/morvex32");
+    fs::create_directory_symlink(dir / "cache/target", dir / "cache/morvex32");
+    EXPECT_EQ(UserTempDirectory(), ""); // a link is not the folder itself
+}
+
+TEST(WindowsDirectory, IsAnExistingSystemFolder) {
+    EXPECT_TRUE(fs::is_directory(WindowsDirectory()));
+}
+
+class SettingsStore : public testing::Test {
+protected:
+    void SetUp() override {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString(dir / "user"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                           QString::fromStdString(dir / "system"));
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(SettingsStore, ReadsWhatWasWrittenForTheCurrentUser) {
+    ASSERT_TRUE(WriteRegString("software\\talvino", "velik", "125"));
+    EXPECT_EQ(ReadRegString("HCU", "software\\talvino", "velik"), "125");
+    // Unknown abbreviations, lower case included, read under the current user.
+    EXPECT_EQ(ReadRegString("hcu", "software\\talvino", "velik"), "125");
+    EXPECT_EQ(ReadRegString("", "software\\talvino", "velik"), "125");
+    EXPECT_EQ(ReadRegString("HLM", "software\\talvino", "velik"), "");
+    EXPECT_TRUE(fs::exists(dir / "user/morvex32/registry.ini"));
+}
+
+TEST_F(SettingsStore, ReadsTheMachineRootsFromTheSystemStore) {
+    fs::create_directories(dir / "system/morvex32");
+    WriteFile(dir / "system/morvex32/registry.ini",
+              "[HKEY_LOCAL_MACHINE]\nsoftware\\talvino\\name=machine\n"
+              "[HKEY_CLASSES_ROOT]\n.txt\\type=text\n");
+    EXPECT_EQ(ReadRegString("HLM", "software\\talvino", "name"), "machine");
+    EXPECT_EQ(ReadRegString("HCR", ".txt", "type"), "text");
+    EXPECT_EQ(ReadRegString("HU", "software\\talvino", "name"), "");
+}
+
+TEST_F(SettingsStore, MissingKeyReadsEmptyAndCreatesNothing) {
+    EXPECT_EQ(ReadRegString("HCU", "software\\nobody", "value"), "");
+    EXPECT_FALSE(fs::exists(dir / "user"));
+}
+
+TEST(ShellOpen, StartsTheDesktopOpenerWithTheDocumentAndNoShell) {
+    test::TempDir dir;
+    // A stand-in opener that records its arguments and working folder.
+    WriteFile(dir / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" \"$PWD\" > \"$RECORD.tmp\"\n"
+                                "mv \"$RECORD.tmp\" \"$RECORD\"\n");
+    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+    ScopedEnvironment path("PATH", dir.Path().string() + ":/usr/bin:/bin");
+    ScopedEnvironment record("RECORD", dir / "record");
+    fs::create_directory(dir / "work");
+    ShellOpen("-x; $(touch pwned) file.html", "", dir / "work", SW_SHOWMAXIMIZED);
+    for (int wait = 0; wait < 500 && !fs::exists(dir / "record"); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ReadFile(dir / "record"), "./-x; $(touch pwned) file.html|" + (dir / "work") + "|");
+    EXPECT_FALSE(fs::exists(dir / "work/pwned"));
+}
+
+TEST(ShellOpen, WithoutAnOpenerNothingHappens) {
+    ScopedEnvironment path("PATH", "/nonexistent");
+    ShellOpen("/tmp/index.html", "", "", SW_SHOWMAXIMIZED);
+}
+
+} // namespace
+} // namespace morvex
