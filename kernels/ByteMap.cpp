@@ -93,10 +93,35 @@ ApplyAvx2(const std::array<std::array<std::uint8_t, 16>, 8>& rows, std::uint8_t*
     return i;
 }
 
+// With VBMI one two-table permute looks up all 128 upper entries for 64 bytes at
+// once; a masked store writes back only the bytes of 0x80 and above.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t
+ApplyAvx512Vbmi(const std::array<std::uint8_t, 256>& table, std::uint8_t* data, std::size_t size) {
+    const __m512i lower = _mm512_loadu_si512(table.data() + 0x80);
+    const __m512i upper = _mm512_loadu_si512(table.data() + 0xC0);
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        __m512i v = _mm512_loadu_si512(data + i);
+        __mmask64 high = _mm512_movepi8_mask(v);
+        if (high != 0) {
+            _mm512_mask_storeu_epi8(data + i, high, _mm512_permutex2var_epi8(lower, v, upper));
+        }
+    }
+    return i;
+}
+
+bool HasAvx512Vbmi() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+}
+
 #endif
 
 ByteMap::Path BestPath() {
 #ifdef MORVEX_X86
+    if (HasAvx512Vbmi()) {
+        return ByteMap::Path::Avx512Vbmi;
+    }
     if (__builtin_cpu_supports("avx2")) {
         return ByteMap::Path::Avx2;
     }
@@ -112,6 +137,8 @@ ByteMap::Path BestPath() {
 bool ByteMap::Supported(Path path) {
 #ifdef MORVEX_X86
     switch (path) {
+    case Path::Avx512Vbmi:
+        return HasAvx512Vbmi();
     case Path::Avx2:
         return __builtin_cpu_supports("avx2");
     case Path::Ssse3:
@@ -131,7 +158,9 @@ void ByteMap::Apply(std::uint8_t* data, std::size_t size) const {
 void ByteMap::ApplyWith(Path path, std::uint8_t* data, std::size_t size) const {
     std::size_t done = 0;
 #ifdef MORVEX_X86
-    if (path == Path::Avx2) {
+    if (path == Path::Avx512Vbmi) {
+        done = ApplyAvx512Vbmi(table_, data, size);
+    } else if (path == Path::Avx2) {
         done = ApplyAvx2(rows_, data, size);
     } else if (path == Path::Ssse3) {
         done = ApplySsse3(rows_, data, size);

@@ -21,7 +21,7 @@ public:
     void Apply(std::uint8_t* data, std::size_t size) const;
 
     // The ways Apply can run, for tests that hold each of them to the scalar map.
-    enum class Path { Scalar, Ssse3, Avx2 };
+    enum class Path { Scalar, Ssse3, Avx2, Avx512Vbmi };
     static bool Supported(Path path);
     void ApplyWith(Path path, std::uint8_t* data, std::size_t size) const;
 

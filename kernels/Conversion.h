@@ -6,26 +6,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <memory>
 
 namespace morvex {
 
-// Progress is reported once per block of this many bytes.
+// Progress is reported once per block of this many bytes of input.
 inline constexpr std::size_t kBlockSize = 31440;
-// Files are read and written this many blocks at a time: small writes cost more
-// than the conversion itself.
-inline constexpr std::size_t kBlocksPerChunk = 32;
-inline constexpr std::size_t kChunkSize = kBlockSize * kBlocksPerChunk;
+// Files are read and written in chunks of this size: small writes cost more than
+// the conversion itself, and whole pages cost the page cache least.
+inline constexpr std::size_t kChunkSize = 1 << 20;
+
+// A fixed-size byte buffer whose contents start undefined.
+class Buffer {
+public:
+    explicit Buffer(std::size_t size) : data_(new std::uint8_t[size]), size_(size) {}
+
+    std::uint8_t* data() { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_;
+};
 
 // The state of one conversion: its two files and their names, its buffers and its
 // counters, and the view that shows its progress. Owned by the window or the
 // command-line program; one conversion runs at a time per object.
 struct Conversion {
-    explicit Conversion(ProgressView& view)
-        : BlockBuffer(kChunkSize), OutputBuffer(2 * kChunkSize + 1), View(view) {}
+    explicit Conversion(ProgressView& view) : View(view) {}
 
-    std::vector<std::uint8_t> BlockBuffer;  // input, a chunk of blocks
-    std::vector<std::uint8_t> OutputBuffer; // output of the kernels that change lengths
+    // Input, a chunk of blocks, and the output of the kernels that change lengths.
+    // Left uninitialised: memory a conversion never touches is never paged in.
+    Buffer BlockBuffer{kChunkSize};
+    Buffer OutputBuffer{2 * kChunkSize + 1};
     File InputFile;
     File OutputFile;
     ProgressCounter FileProgress;

@@ -28,30 +28,43 @@ void ReportProgress(Conversion& conversion, std::int64_t written) {
 
 namespace {
 
-// Reads the input a chunk at a time and hands each block of it to `convert`, which
-// writes the block's output at the pointer it is given and returns its length; the
-// chunk's output is written at once, then progress is reported block by block.
-template <typename ConvertBlock>
-void StreamBlocks(Conversion& conversion, std::uint8_t* out, ConvertBlock convert) {
-    std::array<std::size_t, kBlocksPerChunk> written{};
-    std::vector<std::uint8_t>& in = conversion.BlockBuffer;
+// Reads the input a chunk at a time and hands it to `convert` in spans that never
+// cross a block boundary; `convert` writes a span's output at the pointer it is given
+// and returns its length. The chunk's output is written at once, then progress is
+// reported for each block the chunk completed, with the bytes written for that block:
+// the same figures as reading and writing one block at a time.
+template <typename ConvertSpan>
+void StreamBlocks(Conversion& conversion, std::uint8_t* out, ConvertSpan convert) {
+    std::array<std::int64_t, kChunkSize / kBlockSize + 2> completed{};
+    std::uint8_t* in = conversion.BlockBuffer.data();
+    std::size_t blockRead = 0;     // input bytes of the current block so far
+    std::int64_t blockWritten = 0; // output bytes of the current block so far
     for (;;) {
-        std::size_t n = conversion.InputFile.Read(in.data(), in.size());
-        if (n == 0) {
-            return;
-        }
+        const std::size_t n = conversion.InputFile.Read(in, kChunkSize);
+        const bool end = n < kChunkSize;
         std::size_t blocks = 0;
         std::size_t length = 0;
-        for (std::size_t at = 0; at < n; at += kBlockSize) {
-            std::size_t size = std::min(kBlockSize, n - at);
-            written[blocks] = convert(in.data() + at, size, out + length);
-            length += written[blocks++];
+        for (std::size_t at = 0; at < n;) {
+            std::size_t size = std::min(kBlockSize - blockRead, n - at);
+            std::size_t written = convert(in + at, size, out + length);
+            length += written;
+            blockWritten += static_cast<std::int64_t>(written);
+            blockRead += size;
+            at += size;
+            if (blockRead == kBlockSize) {
+                completed[blocks++] = blockWritten;
+                blockRead = 0;
+                blockWritten = 0;
+            }
+        }
+        if (end && blockRead > 0) {
+            completed[blocks++] = blockWritten; // the last block, shorter than the others
         }
         conversion.OutputFile.Write(out, length);
         for (std::size_t block = 0; block < blocks; ++block) {
-            ReportProgress(conversion, static_cast<std::int64_t>(written[block]));
+            ReportProgress(conversion, completed[block]);
         }
-        if (n < in.size()) {
+        if (end) {
             return;
         }
     }

@@ -2,40 +2,42 @@
 
 #include "tools/ByteMask.h"
 
+#include <cstring>
+
 namespace morvex {
 
 using namespace bytemask;
 
 Utf8Encoder::Utf8Encoder(const LetterTable& source) {
+    for (std::size_t b = 0; b < 256; ++b) {
+        forms_[b] = {static_cast<std::uint8_t>(b), 0};
+        lengths_[b] = 1;
+    }
     for (std::size_t p = 0; p < kLetterCount; ++p) {
-        pairs_[source[p]] = Utf8Pairs[p];
+        forms_[source[p]] = {static_cast<std::uint8_t>(Utf8Pairs[p] >> 8),
+                             static_cast<std::uint8_t>(Utf8Pairs[p])};
+        lengths_[source[p]] = 2;
     }
 }
 
 std::uint8_t* Utf8Encoder::EncodeByte(std::uint8_t byte, std::uint8_t* out) const {
-    std::uint16_t pair = pairs_[byte];
-    if (pair == 0) {
-        *out = byte;
-        return out + 1;
-    }
-    out[0] = static_cast<std::uint8_t>(pair >> 8);
-    out[1] = static_cast<std::uint8_t>(pair);
-    return out + 2;
+    std::memcpy(out, forms_[byte].data(), 2);
+    return out + lengths_[byte];
 }
 
 std::size_t Utf8Encoder::Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) const {
     std::uint8_t* o = out;
     std::size_t i = 0;
-    for (; i + kWindow <= n; i += kWindow) {
+    for (; i + kWindow + kSlack <= n; i += kWindow) {
         const std::uint8_t* window = in + i;
         std::size_t from = 0;
         for (std::uint64_t mask = High(window); mask != 0; mask &= mask - 1) {
             std::size_t k = LowestBit(mask);
-            o = CopyWithinWindow(o, window, from, k);
+            o = CopyShort(o, window + from, k - from);
             o = EncodeByte(window[k], o);
             from = k + 1;
         }
-        o = CopyWithinWindow(o, window, from, kWindow);
+        o = CopyShort(o, window + from, kWindow - from);
     }
     for (; i < n; ++i) {
         o = EncodeByte(in[i], o);
@@ -47,7 +49,7 @@ Utf8Decoder::Utf8Decoder(const LetterTable& target) {
     for (std::size_t p = 0; p < kLetterCount; ++p) {
         auto lead = static_cast<std::uint8_t>(Utf8Pairs[p] >> 8);
         auto second = static_cast<std::uint8_t>(Utf8Pairs[p]);
-        letters_[(lead - kFirstLead) * 64 + (second - 0x80)] = target[p];
+        letters_[static_cast<std::size_t>(lead - kFirstLead) << 8 | second] = target[p];
     }
 }
 
@@ -57,48 +59,33 @@ std::size_t Utf8Decoder::Decode(const std::uint8_t* in, std::size_t n, std::uint
     if (held_ >= 0 && n > 0) {
         auto lead = static_cast<std::uint8_t>(held_);
         held_ = -1;
-        if (std::uint8_t letter = LetterOf(lead, in[0]); letter != 0) {
-            *o++ = letter;
-            i = 1;
-        } else {
-            *o++ = lead;
-        }
+        // The held byte was the input before in[0]: a pair takes in[0] along.
+        i = DecodeLead(lead, in[0], o) - 1;
     }
-    // Handles the lead byte at in[at]: a letter's pair becomes the letter, a lead byte
-    // that ends the span is held back, anything else is copied. Returns where to go on.
-    auto lead = [&](std::size_t at) -> std::size_t {
-        if (at + 1 == n) {
-            held_ = in[at];
-            return n;
-        }
-        if (std::uint8_t letter = LetterOf(in[at], in[at + 1]); letter != 0) {
-            *o++ = letter;
-            return at + 2;
-        }
-        *o++ = in[at];
-        return at + 1;
-    };
-    while (i + kWindow <= n) {
+    // Windows with input to spare, so a lead byte's next byte is always at hand.
+    while (i + kWindow + kSlack <= n) {
         const std::uint8_t* window = in + i;
         std::size_t from = 0;
         for (std::uint64_t mask = InRange(window, kFirstLead, kLeadCount); mask != 0;
              mask &= mask - 1) {
             std::size_t k = LowestBit(mask);
             // A pair's second byte is never a lead byte, so no set bit lies before `from`.
-            o = CopyWithinWindow(o, window, from, k);
-            from = lead(i + k) - i;
+            o = CopyShort(o, window + from, k - from);
+            from = k + DecodeLead(window[k], window[k + 1], o);
         }
         if (from < kWindow) {
-            o = CopyWithinWindow(o, window, from, kWindow);
+            o = CopyShort(o, window + from, kWindow - from);
             from = kWindow;
         }
         i += from;
     }
     while (i < n) {
-        if (static_cast<std::uint8_t>(in[i] - kFirstLead) < kLeadCount) {
-            i = lead(i);
-        } else {
+        if (static_cast<std::uint8_t>(in[i] - kFirstLead) >= kLeadCount) {
             *o++ = in[i++];
+        } else if (i + 1 == n) {
+            held_ = in[i++]; // what follows it comes with the next span, if any
+        } else {
+            i += DecodeLead(in[i], in[i + 1], o);
         }
     }
     return static_cast<std::size_t>(o - out);

@@ -19,9 +19,12 @@ public:
     std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) const;
 
 private:
+    // Writes a byte's encoding. Always stores two bytes, so `out` needs room for one
+    // more byte than the encoding.
     std::uint8_t* EncodeByte(std::uint8_t byte, std::uint8_t* out) const;
 
-    std::array<std::uint16_t, 256> pairs_{}; // the letter's UTF-8 pair, 0 for a non-letter
+    std::array<std::array<std::uint8_t, 2>, 256> forms_{}; // a letter's pair, else the byte
+    std::array<std::uint8_t, 256> lengths_{};             // 2 for a letter, else 1
 };
 
 // Decodes a stream given in spans of any size: a letter's pair split between two
@@ -39,14 +42,20 @@ public:
 private:
     // The target's code of the letter whose pair is (lead, second), or 0.
     std::uint8_t LetterOf(std::uint8_t lead, std::uint8_t second) const {
-        return second >= 0x80 && second < 0xC0 ? letters_[(lead - kFirstLead) * 64 + (second - 0x80)]
-                                                : 0;
+        return letters_[static_cast<std::size_t>(lead - kFirstLead) << 8 | second];
+    }
+    // Writes what a lead byte followed by `next` becomes and returns how many input
+    // bytes that took: 2 for a letter's pair, else 1 (the lead byte is copied).
+    std::size_t DecodeLead(std::uint8_t lead, std::uint8_t next, std::uint8_t*& out) const {
+        std::uint8_t letter = LetterOf(lead, next);
+        *out++ = letter != 0 ? letter : lead;
+        return letter != 0 ? 2 : 1;
     }
 
     static constexpr std::uint8_t kFirstLead = 0xC3; // all 40 pairs lead with C3, C4 or C5
     static constexpr std::uint8_t kLeadCount = 3;
 
-    std::array<std::uint8_t, kLeadCount * 64> letters_{};
+    std::array<std::uint8_t, kLeadCount * 256> letters_{};
     int held_ = -1; // a lead byte from the end of the previous span, or -1
 };
 

@@ -65,10 +65,17 @@ TEST_F(FileJob, ReportsOncePerBlockOf31440Bytes) {
     }
 }
 
-TEST_F(FileJob, ManyBlocksReportEachBlockAcrossChunkReads) {
-    const std::size_t size = 3 * kChunkSize + 5;
-    EXPECT_EQ(Convert(Bytes(size, '\xE1'), "WL"), Bytes(size, '\xA0'));
-    EXPECT_EQ(view.messageRounds, static_cast<int>((size + kBlockSize - 1) / kBlockSize));
+TEST_F(FileJob, BlocksAcrossChunkReadsReportOnceEach) {
+    // Files are read a chunk at a time, and chunks do not end on block boundaries.
+    for (std::size_t size : {kChunkSize, kChunkSize + 1, 3 * kChunkSize + 5}) {
+        view.messageRounds = 0;
+        view.fileGauge.clear();
+        EXPECT_EQ(Convert(Bytes(size, '\xE1'), "WU").size(), 2 * size);
+        EXPECT_EQ(view.messageRounds, static_cast<int>((size + kBlockSize - 1) / kBlockSize)) << size;
+        EXPECT_EQ(conversion.FileProgress.done, static_cast<std::int64_t>(2 * size));
+        // Each block wrote twice its size: the gauge reaches 100 halfway through.
+        EXPECT_EQ(view.fileGauge[1 + (size / kBlockSize + 1) / 2], 100) << size;
+    }
 }
 
 TEST_F(FileJob, PairSplitBetweenBlocksOrChunksDecodesAsOne) {

@@ -167,7 +167,8 @@ TEST(ByteMap, EveryPathMatchesTheTablesForEveryByteAndLength) {
             for (char& c : expected) {
                 c = static_cast<char>(ReferenceConvert(static_cast<std::uint8_t>(c), *from, *to));
             }
-            for (auto path : {ByteMap::Path::Scalar, ByteMap::Path::Ssse3, ByteMap::Path::Avx2}) {
+            for (auto path : {ByteMap::Path::Scalar, ByteMap::Path::Ssse3, ByteMap::Path::Avx2,
+                              ByteMap::Path::Avx512Vbmi}) {
                 if (!ByteMap::Supported(path)) {
                     continue;
                 }
@@ -175,7 +176,8 @@ TEST(ByteMap, EveryPathMatchesTheTablesForEveryByteAndLength) {
                 for (std::size_t offset = 0; offset < 33; ++offset) {
                     for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{15},
                                                std::size_t{16}, std::size_t{31}, std::size_t{32},
-                                               std::size_t{33}, std::size_t{70},
+                                               std::size_t{33}, std::size_t{64},
+                                               std::size_t{65}, std::size_t{130},
                                                text.size() - offset}) {
                         Bytes data = text.substr(offset, length);
                         map.ApplyWith(path, reinterpret_cast<std::uint8_t*>(data.data()),

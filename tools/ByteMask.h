@@ -87,21 +87,21 @@ inline std::uint64_t InRange(const std::uint8_t* p, std::uint8_t first, std::uin
 
 inline unsigned LowestBit(std::uint64_t mask) { return static_cast<unsigned>(__builtin_ctzll(mask)); }
 
-// Copies window[from, to) to `out` and returns the end of the copy. A short copy that
-// starts early enough in the window is done as one 16-byte move, which may write past
-// the copied bytes: callers keep at least as much room from `out` on as the window
-// has bytes from `from` on (64 - from, so at least 16).
-inline std::uint8_t* CopyWithinWindow(std::uint8_t* out, const std::uint8_t* window,
-                                      std::size_t from, std::size_t to) {
-    std::size_t length = to - from;
+// Input that a window loop keeps unread beyond its current window, so that
+// CopyShort may read past the bytes it copies.
+inline constexpr std::size_t kSlack = 16;
+
+// Copies `length` bytes in 16-byte moves, reading and writing up to 15 bytes past
+// them: callers keep that much input, and that much output room, beyond the copy.
+inline std::uint8_t* CopyShort(std::uint8_t* out, const std::uint8_t* from, std::size_t length) {
 #if defined(__SSE2__)
-    if (length <= 16 && from + 16 <= kWindow) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + from)));
-        return out + length;
+    for (std::size_t done = 0; done < length; done += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
     }
+#else
+    std::memcpy(out, from, length);
 #endif
-    std::memcpy(out, window + from, length);
     return out + length;
 }
 

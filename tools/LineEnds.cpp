@@ -22,18 +22,17 @@ std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
     using namespace bytemask;
     std::uint8_t* o = out;
     std::size_t i = 0;
-    for (; i + kWindow <= n; i += kWindow) {
+    for (; i + kWindow + kSlack <= n; i += kWindow) {
         const std::uint8_t* window = in + i;
-        std::uint64_t mask = Equal(window, kLf);
         std::size_t from = 0;
-        for (; mask != 0; mask &= mask - 1) {
+        for (std::uint64_t mask = Equal(window, kLf); mask != 0; mask &= mask - 1) {
             std::size_t k = LowestBit(mask);
-            o = CopyWithinWindow(o, window, from, k);
+            o = CopyShort(o, window + from, k - from);
             *o++ = kCr;
             *o++ = kLf;
             from = k + 1;
         }
-        o = CopyWithinWindow(o, window, from, kWindow);
+        o = CopyShort(o, window + from, kWindow - from);
     }
     for (; i < n; ++i) {
         if (in[i] == kLf) {
@@ -77,14 +76,14 @@ std::size_t WinToLinux::Convert(const std::uint8_t* in, std::size_t n, std::uint
             }
             continue;
         }
-        if (i + kWindow <= n) {
+        if (i + kWindow + kSlack <= n) {
             const std::uint8_t* window = in + i;
-            std::uint64_t mask = Equal(window, kCr, kEndOfText);
             std::size_t from = 0;
-            for (; mask != 0 && !skipping_; mask &= mask - 1) {
+            for (std::uint64_t mask = Equal(window, kCr, kEndOfText); mask != 0 && !skipping_;
+                 mask &= mask - 1) {
                 std::size_t k = LowestBit(mask);
                 if (k > from) {
-                    o = CopyWithinWindow(o, window, from, k);
+                    o = CopyShort(o, window + from, k - from);
                     lineOpen_ = window[k - 1] != kLf;
                 }
                 o += ConvertSpecial(window[k], o);
@@ -93,15 +92,12 @@ std::size_t WinToLinux::Convert(const std::uint8_t* in, std::size_t n, std::uint
                     return static_cast<std::size_t>(o - out);
                 }
             }
-            if (skipping_) {
-                i += from;
-                continue;
-            }
-            if (from < kWindow) {
-                o = CopyWithinWindow(o, window, from, kWindow);
+            if (!skipping_ && from < kWindow) {
+                o = CopyShort(o, window + from, kWindow - from);
                 lineOpen_ = window[kWindow - 1] != kLf;
+                from = kWindow;
             }
-            i += kWindow;
+            i += from;
             continue;
         }
         std::uint8_t byte = in[i++];
