@@ -1,9 +1,9 @@
 // morvex: the command-line converter for scripts and servers.
 
+#include "TerminalProgress.h"
 #include "jobs/BatchMode.h"
 #include "jobs/ConversionCodes.h"
 #include "tools/LineEnds.h"
-#include "TerminalProgress.h"
 
 #include <cstdio>
 #include <string>
@@ -22,21 +22,20 @@ constexpr int kRefused = 2;
 constexpr std::string_view kLineEndSameName = "Zdrojový a cílový soubor nemohou mít stejné jméno!";
 
 void PrintUsage(std::FILE* stream) {
-    std::fputs(
-        "Použití:\n"
-        "  morvex ZDROJ CÍL KÓD           převede soubor ZDROJ do nového souboru CÍL\n"
-        "  morvex --linux-win ZDROJ [CÍL]  konce řádků LF na CR LF\n"
-        "  morvex --win-linux ZDROJ [CÍL]  konce řádků CR LF na LF\n"
-        "  morvex --list                   vypíše kódy převodů\n"
-        "  morvex --help | --version\n"
-        "\n"
-        "KÓD je písmeno zdrojového kódování následované písmenem cílového, v libovolné\n"
-        "velikosti písmen (například WU, iw, K8US): W Windows 1250, L Latin II 852,\n"
-        "I ISO 8859-2, K Kamenický, K8 KOI8-CS (jen zdroj), M Mac, U UTF-8,\n"
-        "US ASCII bez diakritiky (jen cíl). Cíl s příponou .DBF je tabulka dBASE:\n"
-        "její hlavička se zkopíruje nepřevedená. Bez CÍL převod konců řádků zapíše\n"
-        "soubor se jménem zdroje doplněným o \"_\".\n",
-        stream);
+    std::fputs("Použití:\n"
+               "  morvex ZDROJ CÍL KÓD           převede soubor ZDROJ do nového souboru CÍL\n"
+               "  morvex --linux-win ZDROJ [CÍL]  konce řádků LF na CR LF\n"
+               "  morvex --win-linux ZDROJ [CÍL]  konce řádků CR LF na LF\n"
+               "  morvex --list                   vypíše kódy převodů\n"
+               "  morvex --help | --version\n"
+               "\n"
+               "KÓD je písmeno zdrojového kódování následované písmenem cílového, v libovolné\n"
+               "velikosti písmen (například WU, iw, K8US): W Windows 1250, L Latin II 852,\n"
+               "I ISO 8859-2, K Kamenický, K8 KOI8-CS (jen zdroj), M Mac, U UTF-8,\n"
+               "US ASCII bez diakritiky (jen cíl). Cíl s příponou .DBF je tabulka dBASE:\n"
+               "její hlavička se zkopíruje nepřevedená. Bez CÍL převod konců řádků zapíše\n"
+               "soubor se jménem zdroje doplněným o \"_\".\n",
+               stream);
 }
 
 // Pads `text` with blanks to `width` characters (UTF-8 code points, not bytes).

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kernels/Conversion.h"
 #include "FileJob.h"
+#include "kernels/Conversion.h"
 
 #include <string>
 #include <string_view>

@@ -11,16 +11,16 @@ namespace {
 using enum Encoding;
 
 constexpr std::array<ConversionInfo, 39> kConversions = {{
-    {1, "LK", L, K},    {2, "KL", K, L},     {3, "WK", W, K},     {4, "WL", W, L},
-    {5, "KW", K, W},    {6, "LW", L, W},     {7, "LUS", L, US},   {8, "KUS", K, US},
-    {9, "WUS", W, US},  {10, "WI", W, I},    {11, "IW", I, W},    {12, "KI", K, I},
-    {13, "IK", I, K},   {14, "LI", L, I},    {15, "IL", I, L},    {16, "IUS", I, US},
+    {1, "LK", L, K},    {2, "KL", K, L},      {3, "WK", W, K},    {4, "WL", W, L},
+    {5, "KW", K, W},    {6, "LW", L, W},      {7, "LUS", L, US},  {8, "KUS", K, US},
+    {9, "WUS", W, US},  {10, "WI", W, I},     {11, "IW", I, W},   {12, "KI", K, I},
+    {13, "IK", I, K},   {14, "LI", L, I},     {15, "IL", I, L},   {16, "IUS", I, US},
     {17, "K8W", K8, W}, {18, "K8US", K8, US}, {19, "MW", M, W},   {20, "WM", W, M},
-    {21, "MUS", M, US}, {22, "K8L", K8, L},  {23, "ML", M, L},    {24, "K8I", K8, I},
-    {25, "MI", M, I},   {26, "K8K", K8, K},  {27, "MK", M, K},    {28, "LM", L, M},
-    {29, "IM", I, M},   {30, "KM", K, M},    {31, "K8M", K8, M},  {32, "UW", U, W},
-    {33, "UI", U, I},   {34, "KU", K, U},    {35, "WU", W, U},    {36, "LU", L, U},
-    {37, "IU", I, U},   {38, "K8U", K8, U},  {39, "MU", M, U},
+    {21, "MUS", M, US}, {22, "K8L", K8, L},   {23, "ML", M, L},   {24, "K8I", K8, I},
+    {25, "MI", M, I},   {26, "K8K", K8, K},   {27, "MK", M, K},   {28, "LM", L, M},
+    {29, "IM", I, M},   {30, "KM", K, M},     {31, "K8M", K8, M}, {32, "UW", U, W},
+    {33, "UI", U, I},   {34, "KU", K, U},     {35, "WU", W, U},   {36, "LU", L, U},
+    {37, "IU", I, U},   {38, "K8U", K8, U},   {39, "MU", M, U},
 }};
 
 constexpr bool CodesMatchEncodings() {
@@ -36,7 +36,9 @@ static_assert(CodesMatchEncodings(), "numbers run 1 to 39 and 34 to 39 convert i
 
 } // namespace
 
-std::span<const ConversionInfo> Conversions() { return kConversions; }
+std::span<const ConversionInfo> Conversions() {
+    return kConversions;
+}
 
 int FindConversionNumber(std::string_view code) {
     for (const ConversionInfo& info : kConversions) {
@@ -70,28 +72,44 @@ void RunKernel(Conversion& conversion) {
 
 std::string_view EncodingLetter(Encoding encoding) {
     switch (encoding) {
-    case W: return "W";
-    case L: return "L";
-    case I: return "I";
-    case K: return "K";
-    case K8: return "K8";
-    case M: return "M";
-    case US: return "US";
-    case U: return "U";
+    case W:
+        return "W";
+    case L:
+        return "L";
+    case I:
+        return "I";
+    case K:
+        return "K";
+    case K8:
+        return "K8";
+    case M:
+        return "M";
+    case US:
+        return "US";
+    case U:
+        return "U";
     }
     return {};
 }
 
 std::string_view EncodingCaption(Encoding encoding) {
     switch (encoding) {
-    case W: return "WINDOWS 1250";
-    case L: return "LATIN II 852";
-    case I: return "ISO 8859-2";
-    case K: return "KAMENÍK 895,867";
-    case K8: return "KOI8CS";
-    case M: return "MAC";
-    case US: return "US 437, ASCII, 7 BIT.";
-    case U: return "UNICODE UTF-8";
+    case W:
+        return "WINDOWS 1250";
+    case L:
+        return "LATIN II 852";
+    case I:
+        return "ISO 8859-2";
+    case K:
+        return "KAMENÍK 895,867";
+    case K8:
+        return "KOI8CS";
+    case M:
+        return "MAC";
+    case US:
+        return "US 437, ASCII, 7 BIT.";
+    case U:
+        return "UNICODE UTF-8";
     }
     return {};
 }

@@ -21,12 +21,13 @@ void CopyDbaseHeader(Conversion& conversion, const DbaseOptions& dbase) {
     const std::size_t capacity = conversion.BlockBuffer.size();
     std::size_t got = conversion.InputFile.Read(buffer, kHeaderLengthOffset + 2);
     std::uint64_t headerLength = got == kHeaderLengthOffset + 2
-                                     ? buffer[kHeaderLengthOffset] |
-                                           buffer[kHeaderLengthOffset + 1] << 8
+                                     ? buffer[kHeaderLengthOffset] | buffer[kHeaderLengthOffset + 1]
+                                                                         << 8
                                      : got;
     conversion.InputFile.Seek(0);
     for (std::uint64_t copied = 0; copied < headerLength;) {
-        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, headerLength - copied));
+        std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(capacity, headerLength - copied));
         std::size_t n = conversion.InputFile.Read(buffer, want);
         if (copied == 0) {
             if (dbase.languageDriver && n > kLanguageDriverOffset) {
@@ -91,7 +92,9 @@ bool IsDbaseName(std::string_view name) {
                       [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
 }
 
-void ShowStatus(Conversion& conversion, std::string_view text) { conversion.View.ShowStatus(text); }
+void ShowStatus(Conversion& conversion, std::string_view text) {
+    conversion.View.ShowStatus(text);
+}
 
 void RunConversionJob(Conversion& conversion, const DbaseOptions& dbase) {
     ProgressView& view = conversion.View;

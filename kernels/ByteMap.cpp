@@ -23,8 +23,7 @@ ByteMap::ByteMap(const LetterTable& source, const LetterTable& target) {
 
 namespace {
 
-void ApplyScalar(const std::array<std::uint8_t, 256>& table, std::uint8_t* data,
-                 std::size_t size) {
+void ApplyScalar(const std::array<std::uint8_t, 256>& table, std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         data[i] = table[data[i]];
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "tools/File.h"
 #include "Progress.h"
+#include "tools/File.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 
 namespace morvex {
 

@@ -24,7 +24,7 @@ private:
     std::uint8_t* EncodeByte(std::uint8_t byte, std::uint8_t* out) const;
 
     std::array<std::array<std::uint8_t, 2>, 256> forms_{}; // a letter's pair, else the byte
-    std::array<std::uint8_t, 256> lengths_{};             // 2 for a letter, else 1
+    std::array<std::uint8_t, 256> lengths_{};              // 2 for a letter, else 1
 };
 
 // Decodes a stream given in spans of any size: a letter's pair split between two

@@ -12,7 +12,9 @@
 namespace morvex {
 
 // Names a conversion by its code in test output.
-void PrintTo(const ConversionInfo& info, std::ostream* out) { *out << info.code; }
+void PrintTo(const ConversionInfo& info, std::ostream* out) {
+    *out << info.code;
+}
 
 namespace {
 
@@ -75,7 +77,8 @@ TEST_P(Oracles, ConvertsAsTheOutsideToolsDo) {
     EXPECT_EQ(ReadFile(dir / "out"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllConversions, Oracles, testing::ValuesIn(Conversions().begin(), Conversions().end()),
+INSTANTIATE_TEST_SUITE_P(AllConversions, Oracles,
+                         testing::ValuesIn(Conversions().begin(), Conversions().end()),
                          [](const testing::TestParamInfo<ConversionInfo>& p) {
                              return std::string(p.param.code);
                          });

@@ -1,5 +1,5 @@
-#include "jobs/BatchMode.h"
 #include "jobs/ConversionCodes.h"
+#include "jobs/BatchMode.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ TEST(Conversions, CoverThePairsOfTheWindowsGrid) {
     };
     for (int s = 0; s < 8; ++s) {
         for (int t = 0; t < 8; ++t) {
-            std::string code = std::string(EncodingLetter(order[s])) + std::string(EncodingLetter(order[t]));
+            std::string code =
+                std::string(EncodingLetter(order[s])) + std::string(EncodingLetter(order[t]));
             EXPECT_EQ(FindConversionNumber(code), grid[s][t]) << code;
         }
     }

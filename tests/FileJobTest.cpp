@@ -1,10 +1,10 @@
 // The file job on real files in a temporary folder.
 
+#include "jobs/FileJob.h"
 #include "RecordingView.h"
 #include "TestSupport.h"
 #include "jobs/BatchMode.h"
 #include "jobs/ConversionCodes.h"
-#include "jobs/FileJob.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +55,10 @@ TEST_F(FileJob, ReportsOncePerBlockOf31440Bytes) {
         std::size_t size;
         std::vector<int> gauge;
     };
-    for (const Case& c : {Case{31440, {0, 100, 100}},
-                          Case{31441, {0, 100, 100, 100}},  // 99.997 rounds to 100
-                          Case{50304, {0, 62, 100, 100}},   // 62.5
-                          Case{83840, {0, 38, 75, 100, 100}}}) { // 37.5
+    for (const Case& c :
+         {Case{31440, {0, 100, 100}}, Case{31441, {0, 100, 100, 100}}, // 99.997 rounds to 100
+          Case{50304, {0, 62, 100, 100}},                              // 62.5
+          Case{83840, {0, 38, 75, 100, 100}}}) {                       // 37.5
         view.fileGauge.clear();
         EXPECT_EQ(Convert(Bytes(c.size, 'x'), "WL").size(), c.size);
         EXPECT_EQ(view.fileGauge, c.gauge) << c.size;
@@ -71,7 +71,8 @@ TEST_F(FileJob, BlocksAcrossChunkReadsReportOnceEach) {
         view.messageRounds = 0;
         view.fileGauge.clear();
         EXPECT_EQ(Convert(Bytes(size, '\xE1'), "WU").size(), 2 * size);
-        EXPECT_EQ(view.messageRounds, static_cast<int>((size + kBlockSize - 1) / kBlockSize)) << size;
+        EXPECT_EQ(view.messageRounds, static_cast<int>((size + kBlockSize - 1) / kBlockSize))
+            << size;
         EXPECT_EQ(conversion.FileProgress.done, static_cast<std::int64_t>(2 * size));
         // Each block wrote twice its size: the gauge reaches 100 halfway through.
         EXPECT_EQ(view.fileGauge[1 + (size / kBlockSize + 1) / 2], 100) << size;
@@ -86,7 +87,8 @@ TEST_F(FileJob, PairSplitBetweenBlocksOrChunksDecodesAsOne) {
 }
 
 TEST_F(FileJob, LeadByteEndingTheFileIsKept) {
-    EXPECT_EQ(Convert(Bytes(kChunkSize - 1, 'a') + "\xC5", "UW"), Bytes(kChunkSize - 1, 'a') + "\xC5");
+    EXPECT_EQ(Convert(Bytes(kChunkSize - 1, 'a') + "\xC5", "UW"),
+              Bytes(kChunkSize - 1, 'a') + "\xC5");
     EXPECT_EQ(Convert("\xC5\xA1\xC4", "UI"), "\xB9\xC4");
 }
 
@@ -122,7 +124,8 @@ Bytes DbaseTable(std::uint16_t headerLength, const Bytes& records) {
 
 TEST_F(FileJob, DbaseHeaderIsCopiedWithLanguageDriverAndIndexFlag) {
     Bytes table = DbaseTable(0x0281, "\x9E\xE1 record");
-    Bytes converted = Convert(table, "WL", "DATA.dbf", {.languageDriver = 0x1F, .clearIndexFlag = true});
+    Bytes converted =
+        Convert(table, "WL", "DATA.dbf", {.languageDriver = 0x1F, .clearIndexFlag = true});
     Bytes expected = table.substr(0, 0x281) + "\xA7\xA0 record";
     expected[28] = 0;
     expected[29] = 0x1F;
@@ -157,7 +160,8 @@ TEST_F(FileJob, DbaseHeaderLongerThanABlockOrTheFileLosesNothing) {
 TEST_F(FileJob, CommandLineRuleSetsWindowsDriverAndClearsIndex) {
     Bytes table = DbaseTable(32, "\xE1");
     WriteFile(dir / "source", table);
-    ASSERT_EQ(RunBatchJob(conversion, dir / "source", dir / "out.DBF", "wl"), BatchOutcome::Converted);
+    ASSERT_EQ(RunBatchJob(conversion, dir / "source", dir / "out.DBF", "wl"),
+              BatchOutcome::Converted);
     Bytes expected = table.substr(0, 32) + "\xA0";
     expected[28] = 0;
     expected[29] = 0x57;
@@ -195,7 +199,8 @@ TEST_F(FileJob, MissingSourceNamesTheFileAndCreatesNothing) {
 
 TEST_F(FileJob, UnknownCodeTouchesNoFile) {
     WriteFile(dir / "target", "keep");
-    EXPECT_EQ(RunBatchJob(conversion, dir / "missing", dir / "target", "XX"), BatchOutcome::UnknownCode);
+    EXPECT_EQ(RunBatchJob(conversion, dir / "missing", dir / "target", "XX"),
+              BatchOutcome::UnknownCode);
     EXPECT_EQ(ReadFile(dir / "target"), "keep");
 }
 

@@ -16,7 +16,7 @@ namespace {
 using test::Bytes;
 
 const std::vector<std::pair<const char*, const LetterTable*>> kSingleByteTables = {
-    {"W", &kWindows1250Table}, {"L", &kLatin2Table}, {"I", &kIso88592Table},
+    {"W", &kWindows1250Table}, {"L", &kLatin2Table},  {"I", &kIso88592Table},
     {"K", &kKamenickyTable},   {"K8", &kKoi8CsTable}, {"M", &kMacCeTable},
 };
 
@@ -174,11 +174,10 @@ TEST(ByteMap, EveryPathMatchesTheTablesForEveryByteAndLength) {
                 }
                 // Every length up to 70 from every offset exercises the vector tails.
                 for (std::size_t offset = 0; offset < 33; ++offset) {
-                    for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{15},
-                                               std::size_t{16}, std::size_t{31}, std::size_t{32},
-                                               std::size_t{33}, std::size_t{64},
-                                               std::size_t{65}, std::size_t{130},
-                                               text.size() - offset}) {
+                    for (std::size_t length :
+                         {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16},
+                          std::size_t{31}, std::size_t{32}, std::size_t{33}, std::size_t{64},
+                          std::size_t{65}, std::size_t{130}, text.size() - offset}) {
                         Bytes data = text.substr(offset, length);
                         map.ApplyWith(path, reinterpret_cast<std::uint8_t*>(data.data()),
                                       data.size());
@@ -222,8 +221,7 @@ TEST(Utf8Encoder, WritesTheKnownForms) {
     EXPECT_EQ(Encode("\xEC\xCC", kWindows1250Table), "\xC4\x9B\xC4\x9A");
     EXPECT_EQ(Encode("plain ASCII text", kWindows1250Table), "plain ASCII text");
     // The Slovak letters have UTF-8 forms too: ľ ô ŕ ä ĺ Ľ Ô Ŕ Ä Ĺ.
-    EXPECT_EQ(Encode("\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5", kWindows1250Table),
-              "ľôŕäĺĽÔŔÄĹ");
+    EXPECT_EQ(Encode("\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5", kWindows1250Table), "ľôŕäĺĽÔŔÄĹ");
 }
 
 TEST(Utf8Decoder, MatchesTheReferenceWhateverTheSpans) {
@@ -233,7 +231,8 @@ TEST(Utf8Decoder, MatchesTheReferenceWhateverTheSpans) {
             Bytes text = Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kWindows1250Table);
             Bytes expected = ReferenceDecode(text, *target);
             for (std::size_t span : {1, 2, 3, 63, 64, 65, 1000, 100000}) {
-                ASSERT_EQ(Decode(text, *target, span), expected) << "seed " << seed << " span " << span;
+                ASSERT_EQ(Decode(text, *target, span), expected)
+                    << "seed " << seed << " span " << span;
             }
         }
     }
@@ -256,20 +255,21 @@ TEST_P(Utf8DecodeCases, DecodesOnlyRealPairs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8Decoder, Utf8DecodeCases,
-    testing::Values(
-        DecodeCase{"SharedSecondBytes", "\xC5\xA1\xC3\xA1\xC3\x8D\xC4\x8D\xC5\xBD\xC3\xBD\xC3\x9A\xC4\x9A",
-                   "\x9A\xE1\xCD\xE8\x8E\xFD\xDA\xCC"},
-        DecodeCase{"SlovakLetters", "ľôŕäĺĽÔŔÄĹ", "\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5"},
-        DecodeCase{"EnDashStays", "a\xE2\x80\x93z", "a\xE2\x80\x93z"},
-        DecodeCase{"EllipsisStays", "\xE2\x80\xA6", "\xE2\x80\xA6"},
-        DecodeCase{"NoBreakSpaceStays", "\xC2\xA0", "\xC2\xA0"},
-        DecodeCase{"ByteOrderMarkStays", "\xEF\xBB\xBFtext", "\xEF\xBB\xBFtext"},
-        DecodeCase{"OtherLetterOfALeadStays", "\xC3\xB6", "\xC3\xB6"}, // ö
-        DecodeCase{"LoneLeadBytesStay", "a\xC4z\xC3", "a\xC4z\xC3"},
-        DecodeCase{"LoneSecondByteStays", "\xA9", "\xA9"},
-        DecodeCase{"SecondByteAfterAnotherLeadStays", "\xC2\xA1", "\xC2\xA1"},
-        DecodeCase{"LeadBeforeLead", "\xC3\xC3\xA1", "\xC3\xE1"},
-        DecodeCase{"Empty", "", ""}),
+    testing::Values(DecodeCase{"SharedSecondBytes",
+                               "\xC5\xA1\xC3\xA1\xC3\x8D\xC4\x8D\xC5\xBD\xC3\xBD\xC3\x9A\xC4\x9A",
+                               "\x9A\xE1\xCD\xE8\x8E\xFD\xDA\xCC"},
+                    DecodeCase{"SlovakLetters", "ľôŕäĺĽÔŔÄĹ",
+                               "\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5"},
+                    DecodeCase{"EnDashStays", "a\xE2\x80\x93z", "a\xE2\x80\x93z"},
+                    DecodeCase{"EllipsisStays", "\xE2\x80\xA6", "\xE2\x80\xA6"},
+                    DecodeCase{"NoBreakSpaceStays", "\xC2\xA0", "\xC2\xA0"},
+                    DecodeCase{"ByteOrderMarkStays", "\xEF\xBB\xBFtext", "\xEF\xBB\xBFtext"},
+                    DecodeCase{"OtherLetterOfALeadStays", "\xC3\xB6", "\xC3\xB6"}, // ö
+                    DecodeCase{"LoneLeadBytesStay", "a\xC4z\xC3", "a\xC4z\xC3"},
+                    DecodeCase{"LoneSecondByteStays", "\xA9", "\xA9"},
+                    DecodeCase{"SecondByteAfterAnotherLeadStays", "\xC2\xA1", "\xC2\xA1"},
+                    DecodeCase{"LeadBeforeLead", "\xC3\xC3\xA1", "\xC3\xE1"},
+                    DecodeCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<DecodeCase>& p) { return std::string(p.param.name); });
 
 TEST(Utf8Codec, AllFortyLettersRoundTripThroughUtf8) {

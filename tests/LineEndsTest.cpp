@@ -1,6 +1,6 @@
+#include "tools/LineEnds.h"
 #include "TestSupport.h"
 #include "tools/File.h"
-#include "tools/LineEnds.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@ struct LineCase {
     Bytes out;
 };
 
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 Bytes WinToLinuxInSpans(const Bytes& in, std::size_t span) {
     WinToLinux converter;
@@ -45,9 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LineCase{"LineFeed", "a\nb", "a\r\nb"},
                     LineCase{"CarriageReturnLineFeedGetsAnotherReturn", "a\r\nb", "a\r\r\nb"},
                     LineCase{"LoneLineFeed", "\n", "\r\n"},
-                    LineCase{"LoneCarriageReturnStays", "a\rb", "a\rb"},
-                    LineCase{"Empty", "", ""},
-                    LineCase{"TenThousandLineFeeds", Bytes(10000, '\n'), [] {
+                    LineCase{"LoneCarriageReturnStays", "a\rb", "a\rb"}, LineCase{"Empty", "", ""},
+                    LineCase{"TenThousandLineFeeds", Bytes(10000, '\n'),
+                             [] {
                                  Bytes out;
                                  for (int i = 0; i < 10000; ++i) {
                                      out += "\r\n";
@@ -97,20 +99,31 @@ Bytes LongMixedTextExpected() {
 
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, WinToLinuxCases,
-    testing::Values(
-        LineCase{"CarriageReturnLineFeeds", "a\r\nb\r\n", "a\nb\n"},
-        LineCase{"LastLineGetsItsEnd", "a\r\nb", "a\nb\n"},
-        LineCase{"LoneCarriageReturnIsDropped", "a\rb\n", "ab\n"},
-        LineCase{"EmptyLines", "\r\n\r\n", "\n\n"},
-        LineCase{"OnlyACarriageReturn", "\r", "\n"},
-        LineCase{"LineFeedsStay", "a\nb\n", "a\nb\n"},
-        LineCase{"Empty", "", ""},
-        LineCase{"EndOfTextInsideALineCutsIt", "a\x1A" "b\nc\n", "a\nc\n"},
-        LineCase{"EndOfTextAtTheStartEndsTheText", "\x1A" "abc", ""},
-        LineCase{"EndOfTextAfterALineEnd", "a\n\x1A" "b\n", "a\n"},
-        LineCase{"SecondEndOfTextWhileCutting", "a\x1A" "b\x1A" "c\nd\n", "a\n"},
-        LineCase{"LongLine", Bytes(3 << 20, 'q') + "\r\n", Bytes(3 << 20, 'q') + "\n"},
-        LineCase{"LongMixed", LongMixedText(), LongMixedTextExpected()}),
+    testing::Values(LineCase{"CarriageReturnLineFeeds", "a\r\nb\r\n", "a\nb\n"},
+                    LineCase{"LastLineGetsItsEnd", "a\r\nb", "a\nb\n"},
+                    LineCase{"LoneCarriageReturnIsDropped", "a\rb\n", "ab\n"},
+                    LineCase{"EmptyLines", "\r\n\r\n", "\n\n"},
+                    LineCase{"OnlyACarriageReturn", "\r", "\n"},
+                    LineCase{"LineFeedsStay", "a\nb\n", "a\nb\n"}, LineCase{"Empty", "", ""},
+                    LineCase{"EndOfTextInsideALineCutsIt",
+                             "a\x1A"
+                             "b\nc\n",
+                             "a\nc\n"},
+                    LineCase{"EndOfTextAtTheStartEndsTheText",
+                             "\x1A"
+                             "abc",
+                             ""},
+                    LineCase{"EndOfTextAfterALineEnd",
+                             "a\n\x1A"
+                             "b\n",
+                             "a\n"},
+                    LineCase{"SecondEndOfTextWhileCutting",
+                             "a\x1A"
+                             "b\x1A"
+                             "c\nd\n",
+                             "a\n"},
+                    LineCase{"LongLine", Bytes(3 << 20, 'q') + "\r\n", Bytes(3 << 20, 'q') + "\n"},
+                    LineCase{"LongMixed", LongMixedText(), LongMixedTextExpected()}),
     [](const testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });
 
 TEST(LineEnds, DefaultTargetAppendsAnUnderscore) {

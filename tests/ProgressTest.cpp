@@ -1,7 +1,7 @@
+#include "kernels/Progress.h"
 #include "RecordingView.h"
 #include "kernels/Conversion.h"
 #include "kernels/FileKernels.h"
-#include "kernels/Progress.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,15 @@ TEST(RoundedPercent, RoundsHalvesToTheEvenNeighbour) {
     struct Case {
         std::int64_t done, total, percent;
     };
-    for (const Case& c : {Case{5, 8, 62},                 // 62.5
-                          Case{3, 8, 38},                 // 37.5
-                          Case{6, 8, 75},
-                          Case{1, 200, 0},                // 0.5
-                          Case{3, 200, 2},                // 1.5
-                          Case{31440, 31441, 100},        // 99.997
-                          Case{1, 3, 33},
-                          Case{2, 3, 67},
-                          Case{0, 10, 0},
-                          Case{12, 10, 120},              // a file that grew
-                          Case{0, 0, 100},                // nothing to do is all done
-                          Case{3'000'000'000, 6'000'000'000, 50},
-                          Case{5'999'999'999, 6'000'000'000, 100}}) {
+    for (const Case& c :
+         {Case{5, 8, 62},                                                    // 62.5
+          Case{3, 8, 38},                                                    // 37.5
+          Case{6, 8, 75}, Case{1, 200, 0},                                   // 0.5
+          Case{3, 200, 2},                                                   // 1.5
+          Case{31440, 31441, 100},                                           // 99.997
+          Case{1, 3, 33}, Case{2, 3, 67}, Case{0, 10, 0}, Case{12, 10, 120}, // a file that grew
+          Case{0, 0, 100}, // nothing to do is all done
+          Case{3'000'000'000, 6'000'000'000, 50}, Case{5'999'999'999, 6'000'000'000, 100}}) {
         EXPECT_EQ(RoundedPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
     }
 }

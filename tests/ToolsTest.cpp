@@ -1,6 +1,6 @@
+#include "tools/Tools.h"
 #include "TestSupport.h"
 #include "tools/Settings.h"
-#include "tools/Tools.h"
 
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST(FileSizeOf, GivesTheSizeOrZero) {
     EXPECT_EQ(FileSizeOf(dir / "missing"), 0);
     EXPECT_EQ(FileSizeOf(""), 0);
     EXPECT_EQ(FileSizeOf(dir.Path().string()), 0); // a directory is no file
-    EXPECT_EQ(FileSizeOf(dir / "fifo"), 0);         // and a FIFO does not block
+    EXPECT_EQ(FileSizeOf(dir / "fifo"), 0);        // and a FIFO does not block
 }
 
 TEST(FileSizeOf, CountsBeyondThirtyTwoBits) {

@@ -18,8 +18,7 @@ inline constexpr std::size_t kWindow = 64;
 
 #if defined(__SSE2__)
 
-template <typename Test>
-inline std::uint64_t Window(const std::uint8_t* p, Test test) {
+template <typename Test> inline std::uint64_t Window(const std::uint8_t* p, Test test) {
     std::uint64_t mask = 0;
     for (int part = 0; part < 4; ++part) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
@@ -59,8 +58,7 @@ inline std::uint64_t InRange(const std::uint8_t* p, std::uint8_t first, std::uin
 
 #else
 
-template <typename Test>
-inline std::uint64_t Window(const std::uint8_t* p, Test test) {
+template <typename Test> inline std::uint64_t Window(const std::uint8_t* p, Test test) {
     std::uint64_t mask = 0;
     for (std::size_t k = 0; k < kWindow; ++k) {
         mask |= static_cast<std::uint64_t>(test(p[k])) << k;
@@ -78,14 +76,15 @@ inline std::uint64_t Equal(const std::uint8_t* p, std::uint8_t a, std::uint8_t c
     return Window(p, [a, c](std::uint8_t b) { return b == a || b == c; });
 }
 inline std::uint64_t InRange(const std::uint8_t* p, std::uint8_t first, std::uint8_t count) {
-    return Window(p, [first, count](std::uint8_t b) {
-        return static_cast<std::uint8_t>(b - first) < count;
-    });
+    return Window(
+        p, [first, count](std::uint8_t b) { return static_cast<std::uint8_t>(b - first) < count; });
 }
 
 #endif
 
-inline unsigned LowestBit(std::uint64_t mask) { return static_cast<unsigned>(__builtin_ctzll(mask)); }
+inline unsigned LowestBit(std::uint64_t mask) {
+    return static_cast<unsigned>(__builtin_ctzll(mask));
+}
 
 // Input that a window loop keeps unread beyond its current window, so that
 // CopyShort may read past the bytes it copies.

@@ -16,7 +16,9 @@ constexpr std::size_t kChunk = 1 << 20;
 
 } // namespace
 
-std::string DefaultLineEndTarget(const std::string& source) { return source + "_"; }
+std::string DefaultLineEndTarget(const std::string& source) {
+    return source + "_";
+}
 
 std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     using namespace bytemask;

@@ -17,7 +17,7 @@ std::string_view RootKeyOf(const std::string& abbreviation) {
         std::string_view key;
     };
     static constexpr Root roots[] = {
-        {"HCR", "HKEY_CLASSES_ROOT"}, {"HCU", kCurrentUser},         {"HLM", "HKEY_LOCAL_MACHINE"},
+        {"HCR", "HKEY_CLASSES_ROOT"}, {"HCU", kCurrentUser},          {"HLM", "HKEY_LOCAL_MACHINE"},
         {"HU", "HKEY_USERS"},         {"HCC", "HKEY_CURRENT_CONFIG"},
     };
     for (const Root& root : roots) {

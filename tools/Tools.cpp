@@ -32,8 +32,8 @@ std::string HomeDirectory() {
     if (!home.empty()) {
         return home;
     }
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr &&
-                                                      entry->pw_dir[0] == '/') {
+    if (const passwd* entry = ::getpwuid(::getuid());
+        entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
         return entry->pw_dir;
     }
     return {};
@@ -41,7 +41,7 @@ std::string HomeDirectory() {
 
 // Creates `path` and its missing parents with mode 0700.
 void MakePrivateDirectories(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string prefix = path.substr(0, slash);
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
             return;
@@ -95,7 +95,9 @@ std::string UserTempDirectory() {
     return {};
 }
 
-std::string WindowsDirectory() { return "/etc"; }
+std::string WindowsDirectory() {
+    return "/etc";
+}
 
 void ShellOpen(const std::string& document, const std::string& /*parameters*/,
                const std::string& directory, int /*showCommand*/) {
