@@ -71,14 +71,14 @@ void PrintUnknownCode(std::string_view code) {
                  static_cast<int>(code.size()), code.data(), codes.c_str());
 }
 
-int ConvertFile(const std::string& source, const std::string& target, std::string_view code) {
+int ConvertFile(const std::vector<std::string>& parameters) {
     SilentProgressView silent;
     TerminalProgress terminal(stderr);
     ProgressView& view = ::isatty(STDERR_FILENO) ? static_cast<ProgressView&>(terminal) : silent;
     Conversion conversion(view);
-    switch (RunBatchJob(conversion, source, target, code)) {
+    switch (RunBatchJob(conversion, parameters)) {
     case BatchOutcome::UnknownCode:
-        PrintUnknownCode(code);
+        PrintUnknownCode(parameters[2]);
         return kRefused;
     case BatchOutcome::SameFile:
         std::fprintf(stderr, "%s\n", kSameNameMessage.data());
@@ -126,7 +126,7 @@ int Run(const std::vector<std::string>& arguments) {
         }
     }
     if (arguments.size() == 3 && !arguments[0].starts_with("--")) {
-        return ConvertFile(arguments[0], arguments[1], arguments[2]);
+        return ConvertFile(arguments);
     }
     PrintUsage(stderr);
     return kRefused;

@@ -18,13 +18,12 @@ DbaseOptions CommandLineDbaseOptions() {
     return {.languageDriver = DbaseLanguageDriver(Encoding::W), .clearIndexFlag = true};
 }
 
-BatchOutcome RunBatchJob(Conversion& conversion, const std::string& source,
-                         const std::string& target, std::string_view code) {
-    conversion.ConversionNumber = ReadCommandLineConversion(code);
+BatchOutcome RunBatchJob(Conversion& conversion, std::span<const std::string> parameters) {
+    conversion.ConversionNumber = ReadCommandLineConversion(parameters[2]);
     if (conversion.ConversionNumber == 0) {
         return BatchOutcome::UnknownCode;
     }
-    if (OpenJobFiles(conversion, source, target) == OpenResult::SameFile) {
+    if (OpenCommandLineFiles(conversion, parameters) == OpenResult::SameFile) {
         return BatchOutcome::SameFile;
     }
     try {

@@ -3,6 +3,7 @@
 #include "FileJob.h"
 #include "kernels/Conversion.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,9 @@ DbaseOptions CommandLineDbaseOptions();
 
 enum class BatchOutcome { Converted, UnknownCode, SameFile };
 
-// Runs the whole job: an unknown code or a target that is the source touches no
-// file. Throws FileError when a file cannot be opened, read or written.
-BatchOutcome RunBatchJob(Conversion& conversion, const std::string& source,
-                         const std::string& target, std::string_view code);
+// Runs the whole job on the three parameters (source, target, code): an unknown
+// code or a target that is the source touches no file. Throws FileError when a
+// file cannot be opened, read or written.
+BatchOutcome RunBatchJob(Conversion& conversion, std::span<const std::string> parameters);
 
 } // namespace morvex

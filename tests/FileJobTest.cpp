@@ -160,8 +160,8 @@ TEST_F(FileJob, DbaseHeaderLongerThanABlockOrTheFileLosesNothing) {
 TEST_F(FileJob, CommandLineRuleSetsWindowsDriverAndClearsIndex) {
     Bytes table = DbaseTable(32, "\xE1");
     WriteFile(dir / "source", table);
-    ASSERT_EQ(RunBatchJob(conversion, dir / "source", dir / "out.DBF", "wl"),
-              BatchOutcome::Converted);
+    const std::string parameters[] = {dir / "source", dir / "out.DBF", "wl"};
+    ASSERT_EQ(RunBatchJob(conversion, parameters), BatchOutcome::Converted);
     Bytes expected = table.substr(0, 32) + "\xA0";
     expected[28] = 0;
     expected[29] = 0x57;
@@ -182,7 +182,8 @@ TEST_F(FileJob, RefusesEveryNameOfTheSourceItself) {
         EXPECT_FALSE(fresh.OutputFile.IsOpen());
         EXPECT_EQ(ReadFile(dir / "source"), content) << target;
     }
-    EXPECT_EQ(RunBatchJob(conversion, dir / "source", dir / "hard", "WL"), BatchOutcome::SameFile);
+    const std::string parameters[] = {dir / "source", dir / "hard", "WL"};
+    EXPECT_EQ(RunBatchJob(conversion, parameters), BatchOutcome::SameFile);
     EXPECT_EQ(ReadFile(dir / "source"), content);
 }
 
@@ -199,8 +200,8 @@ TEST_F(FileJob, MissingSourceNamesTheFileAndCreatesNothing) {
 
 TEST_F(FileJob, UnknownCodeTouchesNoFile) {
     WriteFile(dir / "target", "keep");
-    EXPECT_EQ(RunBatchJob(conversion, dir / "missing", dir / "target", "XX"),
-              BatchOutcome::UnknownCode);
+    const std::string parameters[] = {dir / "missing", dir / "target", "XX"};
+    EXPECT_EQ(RunBatchJob(conversion, parameters), BatchOutcome::UnknownCode);
     EXPECT_EQ(ReadFile(dir / "target"), "keep");
 }
 

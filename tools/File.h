@@ -67,7 +67,4 @@ private:
     std::string name_;
 };
 
-// True when both names exist and denote the same file.
-bool SameFile(const std::string& first, const std::string& second);
-
 } // namespace morvex
