@@ -3,9 +3,12 @@
 #include "TerminalProgress.h"
 #include "jobs/BatchMode.h"
 #include "jobs/ConversionCodes.h"
+#include "jobs/Detection.h"
 #include "tools/LineEnds.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -26,6 +29,7 @@ void PrintUsage(std::FILE* stream) {
                "  morvex ZDROJ CÍL KÓD           převede soubor ZDROJ do nového souboru CÍL\n"
                "  morvex --linux-win ZDROJ [CÍL]  konce řádků LF na CR LF\n"
                "  morvex --win-linux ZDROJ [CÍL]  konce řádků CR LF na LF\n"
+               "  morvex --detect SOUBOR...       zjistí kódování souborů\n"
                "  morvex --list                   vypíše kódy převodů\n"
                "  morvex --help | --version\n"
                "\n"
@@ -103,6 +107,28 @@ int ConvertLineEnds(std::string_view command, const std::vector<std::string>& na
     return kSuccess;
 }
 
+// Prints, for each file, the encoding that detection chooses and its counts.
+// Succeeds when every file got a choice.
+int DetectEncodings(std::span<const std::string> files) {
+    bool allFound = true;
+    for (const std::string& file : files) {
+        Detection detection = DetectFileEncoding(file);
+        if (!detection.opened) {
+            std::string message = CannotOpenForDetectionMessage(file);
+            std::replace(message.begin(), message.end(), '\r', ' ');
+            std::printf("%s: %s\n", file.c_str(), message.c_str());
+            allFound = false;
+            continue;
+        }
+        std::string_view found =
+            detection.choice ? EncodingCaption(*detection.choice) : "kódování nenalezeno";
+        std::printf("%s: %.*s; %s\n", file.c_str(), static_cast<int>(found.size()), found.data(),
+                    detection.status.c_str());
+        allFound = allFound && detection.choice.has_value();
+    }
+    return allFound ? kSuccess : kFileFailure;
+}
+
 int Run(const std::vector<std::string>& arguments) {
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         PrintUsage(stdout);
@@ -124,6 +150,9 @@ int Run(const std::vector<std::string>& arguments) {
             std::fprintf(stderr, "%s\n", kLineEndSameName.data());
             return kRefused;
         }
+    }
+    if (arguments.size() >= 2 && arguments[0] == "--detect") {
+        return DetectEncodings(std::span(arguments).subspan(1));
     }
     if (arguments.size() == 3 && !arguments[0].starts_with("--")) {
         return ConvertFile(arguments);

@@ -174,6 +174,22 @@ TEST_F(Cli, InformationGoesToStandardOutput) {
     EXPECT_NE(wrong.err.find("Použití"), std::string::npos);
 }
 
+TEST_F(Cli, DetectNamesTheEncodingOfEachFile) {
+    WriteFile(dir / "w.txt", "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2");
+    WriteFile(dir / "ascii.txt", "plain");
+    test::RunResult found = RunProgram({kMorvex, "--detect", dir / "w.txt"});
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.out, dir / "w.txt" +
+                             ": WINDOWS 1250; Autodetekce: kameník-0 latin 852-0 win 1250-2 iso "
+                             "8859_2-0 KOI8-0 mac-0 utf8-0\n");
+    test::RunResult partly =
+        RunProgram({kMorvex, "--detect", dir / "w.txt", dir / "ascii.txt", dir / "none"});
+    EXPECT_EQ(partly.status, 1);
+    EXPECT_NE(partly.out.find("ascii.txt: kódování nenalezeno; Autodetekce: kameník-0"),
+              std::string::npos);
+    EXPECT_NE(partly.out.find("none: Nemohu otevřít soubor"), std::string::npos);
+}
+
 TEST_F(Cli, NoProgressBarWhenStandardErrorIsNoTerminal) {
     WriteFile(dir / "in", Bytes(200000, 'x'));
     test::RunResult result = RunProgram({kMorvex, dir / "in", dir / "out", "WL"});

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kernels/LetterTables.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Guessing the encoding of a text from the bytes that are typical letter codes of
+// each encoding, counted in the first 3000 bytes.
+namespace morvex {
+
+inline constexpr std::size_t kDetectionBytes = 3000;
+
+// The encodings in the order of the counts and of the choice.
+inline constexpr std::array<Encoding, 7> kDetectionOrder = {
+    Encoding::K, Encoding::L, Encoding::W, Encoding::I, Encoding::K8, Encoding::M, Encoding::U};
+
+using DetectionCounts = std::array<int, kDetectionOrder.size()>;
+
+DetectionCounts CountTypicalBytes(std::span<const std::uint8_t> bytes);
+
+// "Autodetekce: kameník-0 latin 852-0 win 1250-6 iso 8859_2-0 KOI8-0 mac-0 utf8-0"
+std::string DetectionStatusText(const DetectionCounts& counts);
+
+// UTF-8 when the bytes are valid UTF-8 (a sequence cut off at their end allowed) and
+// not all ASCII; otherwise the first of the highest of the six single-byte counts,
+// and nothing when they are all 0.
+std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
+                                       std::span<const std::uint8_t> bytes);
+
+// True when `bytes` is valid UTF-8 but for a sequence cut off at the very end.
+bool IsValidUtf8Prefix(std::span<const std::uint8_t> bytes);
+
+struct Detection {
+    bool opened = false; // false: the file could not be read, nothing else is set
+    DetectionCounts counts{};
+    std::optional<Encoding> choice;
+    std::string status;
+};
+
+// Examines the start of a file. A file that cannot be opened gives `opened` false; a
+// read that fails after it opened throws FileError.
+Detection DetectFileEncoding(const std::string& fileName);
+
+// The warnings the window shows when detection cannot open the file or finds nothing.
+std::string CannotOpenForDetectionMessage(std::string_view fileName);
+inline constexpr std::string_view kNoEncodingFoundMessage =
+    "Autodetekcí nebyla nalezena správná kódová stránka (CP jako Code Page)!\r"
+    "Vypněte autodetekci a vyberte správnou CP ručně!";
+
+} // namespace morvex

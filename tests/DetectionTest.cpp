@@ -1,0 +1,114 @@
+#include "jobs/Detection.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace morvex {
+namespace {
+
+using test::Bytes;
+
+std::span<const std::uint8_t> AsBytes(const Bytes& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::optional<Encoding> Choose(const Bytes& text) {
+    return ChooseEncoding(CountTypicalBytes(AsBytes(text)), AsBytes(text));
+}
+
+// Sample texts of about 3000 bytes of Czech and Slovak prose, named by their encoding.
+struct Sample {
+    const char* file;
+    Encoding expected;
+    const char* knownFailure = nullptr; // why the rule picks another encoding
+};
+
+void PrintTo(const Sample& sample, std::ostream* out) {
+    *out << sample.file;
+}
+
+class DetectionSamples : public testing::TestWithParam<Sample> {};
+
+TEST_P(DetectionSamples, ChoosesTheEncodingTheFileIsNamedAfter) {
+    const Sample& sample = GetParam();
+    Detection detection =
+        DetectFileEncoding(std::string(MORVEX_TEST_DATA "/detection/") + sample.file);
+    ASSERT_TRUE(detection.opened);
+    ASSERT_TRUE(detection.choice.has_value());
+    EXPECT_EQ(*detection.choice, sample.expected)
+        << (sample.knownFailure ? sample.knownFailure : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detection, DetectionSamples,
+    testing::Values(Sample{"windows-1250.txt", Encoding::W}, Sample{"iso-8859-2.txt", Encoding::I},
+                    Sample{"latin2-852.txt", Encoding::L}, Sample{"kamenicky.txt", Encoding::K},
+                    Sample{"koi8-cs.txt", Encoding::K8}, Sample{"utf-8.txt", Encoding::U},
+                    // Known failure: the typical bytes of Mac (99 ô, BA ľ, BD Ĺ, DB Ř) are
+                    // rare in Czech, while its š and Š (E4, E1) are no one's and its ž, ť
+                    // and Ž fall in no set, so Windows 1250's count wins.
+                    Sample{"mac-ce.txt", Encoding::W, "Mac is read as Windows 1250"}),
+    [](const testing::TestParamInfo<Sample>& p) {
+        std::string name = p.param.file;
+        name = name.substr(0, name.find('.'));
+        std::erase(name, '-');
+        return name;
+    });
+
+TEST(Detection, CountsAndStatusText) {
+    Bytes text = "a\x9A b\x9A c\x9A d\x9A e\x9E f\x9E \xE1\xE8 plain";
+    DetectionCounts counts = CountTypicalBytes(AsBytes(text));
+    EXPECT_EQ(DetectionStatusText(counts),
+              "Autodetekce: kameník-0 latin 852-0 win 1250-6 iso 8859_2-0 KOI8-0 mac-0 utf8-0");
+    EXPECT_EQ(Choose(text), Encoding::W);
+}
+
+TEST(Detection, EqualCountsGoToTheEarlierEncoding) {
+    EXPECT_EQ(Choose("\xA8\xA8\xA8\x9A\x9A\x9A"), Encoding::K);
+    EXPECT_EQ(Choose("\xAB\xAB\x9A\x9A"), Encoding::W);
+}
+
+TEST(Detection, ValidUtf8WithLettersIsUtf8) {
+    EXPECT_EQ(Choose("žž"), Encoding::U); // counts 2 for ISO 8859-2 as well
+    EXPECT_EQ(Choose("ťť"), Encoding::U);
+    EXPECT_EQ(Choose("en – dash"), Encoding::U);
+    EXPECT_EQ(Choose("cut at the end: \xC5"), Encoding::U);
+    EXPECT_EQ(Choose("cut at the end: \xE2\x80"), Encoding::U);
+}
+
+TEST(Detection, InvalidUtf8IsNeverUtf8) {
+    // Latin II 852: á (A0), é (82), Č (AC): counts for UTF-8 and Kamenický too.
+    Bytes latin2 = "\xA0\xA0\xA0\xA9\xAC\xAC\x9C\xE7\xE7";
+    EXPECT_EQ(DetectionStatusText(CountTypicalBytes(AsBytes(latin2))),
+              "Autodetekce: kameník-0 latin 852-5 win 1250-0 iso 8859_2-0 KOI8-0 mac-0 utf8-4");
+    EXPECT_EQ(Choose(latin2), Encoding::L);
+    EXPECT_EQ(Choose("\xC3\xC3\xC3\x9A"), Encoding::W); // lead bytes without a second
+    EXPECT_EQ(Choose("\xC0\xAF\x9A"), Encoding::W);     // an overlong form
+    EXPECT_EQ(Choose("\xED\xA0\x80\xBE"), Encoding::I); // a surrogate
+    EXPECT_EQ(Choose("\xC3\xC3\xC4"), std::nullopt);    // only UTF-8's bytes, yet not UTF-8
+}
+
+TEST(Detection, NothingFoundInAsciiOrAnEmptyText) {
+    EXPECT_EQ(Choose(""), std::nullopt);
+    EXPECT_EQ(Choose("plain ASCII"), std::nullopt);
+}
+
+TEST(Detection, ReadsOnlyTheFirst3000Bytes) {
+    test::TempDir dir;
+    test::WriteFile(dir / "late", Bytes(3000, 'x') + "\x9A\x9A");
+    Detection detection = DetectFileEncoding(dir / "late");
+    EXPECT_TRUE(detection.opened);
+    EXPECT_EQ(detection.choice, std::nullopt);
+    EXPECT_EQ(detection.status,
+              "Autodetekce: kameník-0 latin 852-0 win 1250-0 iso 8859_2-0 KOI8-0 mac-0 utf8-0");
+}
+
+TEST(Detection, MissingFileIsReportedByName) {
+    test::TempDir dir;
+    EXPECT_FALSE(DetectFileEncoding(dir / "missing").opened);
+    EXPECT_EQ(CannotOpenForDetectionMessage("a.txt"),
+              "Nemohu otevřít soubor \"a.txt\"!\rAuto detekce kódu neprovedena!");
+}
+
+} // namespace
+} // namespace morvex
