@@ -124,7 +124,8 @@ Bytes Oracle(const std::string& tool, const std::string& from, const std::string
              const Bytes& text) {
     RunResult result;
     if (tool == "iconv") {
-        result = RunProgram({"iconv", "-f", from, "-t", to}, text);
+        // Transliteration (//TRANSLIT) follows the locale: the C locale gives '?'.
+        result = RunProgram({"env", "LC_ALL=C.UTF-8", "iconv", "-f", from, "-t", to}, text);
     } else if (tool == "recode") {
         result = RunProgram({"recode", "-f", from + ".." + to}, text);
     } else if (tool == "cstocs") {
