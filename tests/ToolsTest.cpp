@@ -123,7 +123,7 @@ protected:
 };
 
 TEST_F(SettingsStore, ReadsWhatWasWrittenForTheCurrentUser) {
-    ASSERT_TRUE(WriteRegString("software\\talvino", "velik", "125"));
+    ASSERT_TRUE(WriteRegInteger("software\\talvino", "velik", 125));
     EXPECT_EQ(ReadRegString("HCU", "software\\talvino", "velik"), "125");
     // Unknown abbreviations, lower case included, read under the current user.
     EXPECT_EQ(ReadRegString("hcu", "software\\talvino", "velik"), "125");

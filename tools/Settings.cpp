@@ -58,10 +58,9 @@ std::string ReadRegString(const std::string& root, const std::string& keyPath,
     return value.toString().toStdString();
 }
 
-bool WriteRegString(const std::string& keyPath, const std::string& valueName,
-                    const std::string& value) {
+bool WriteRegInteger(const std::string& keyPath, const std::string& valueName, int value) {
     auto store = OpenStore(kCurrentUser);
-    store->setValue(SettingsKey(kCurrentUser, keyPath, valueName), QString::fromStdString(value));
+    store->setValue(SettingsKey(kCurrentUser, keyPath, valueName), value);
     store->sync();
     return store->status() == QSettings::NoError;
 }

@@ -14,8 +14,8 @@ namespace morvex {
 std::string ReadRegString(const std::string& root, const std::string& keyPath,
                           const std::string& valueName);
 
-// Stores a text value under HKEY_CURRENT_USER; false when the store cannot be written.
-bool WriteRegString(const std::string& keyPath, const std::string& valueName,
-                    const std::string& value);
+// Stores an integer value under HKEY_CURRENT_USER; false when the store cannot be
+// written.
+bool WriteRegInteger(const std::string& keyPath, const std::string& valueName, int value);
 
 } // namespace morvex

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What the window asks of the desktop: the beep, message boxes, the file dialogs
+// and opening a document in its registered program. The window's tests put a
+// scripted stand-in in its place.
+namespace morvex {
+
+enum class MessageKind { Information, Warning, Error };
+
+// A file dialog's state, kept between uses: its title and the name last chosen.
+struct FileDialogState {
+    QString title;
+    QString fileName;
+};
+
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+
+    virtual void Beep() = 0;
+    // A modal box with one OK button.
+    virtual void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) = 0;
+    // Shows the open dialog; a chosen name replaces dialog.fileName, Cancel keeps it.
+    virtual void RunOpenDialog(QWidget* parent, FileDialogState& dialog) = 0;
+    // Opens a document in the program registered for it.
+    virtual void OpenDocument(const QString& path) = 0;
+};
+
+// The real desktop, through Qt.
+class QtDesktop : public DesktopServices {
+public:
+    void Beep() override;
+    void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) override;
+    void RunOpenDialog(QWidget* parent, FileDialogState& dialog) override;
+    void OpenDocument(const QString& path) override;
+};
+
+} // namespace morvex

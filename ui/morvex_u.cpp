@@ -1,0 +1,467 @@
+// The main window: its layout, start-up, activation, zoom and closing, and the
+// progress display of a running conversion.
+
+#include "morvex_u.h"
+
+#include "jobs/BatchMode.h"
+#include "tools/Settings.h"
+#include "tools/Tools.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace morvex {
+
+namespace {
+
+constexpr double kDesignFontPoints = 8.0;
+constexpr int kDesignIconPixels = 16;
+
+template <typename Widget, typename... Arguments>
+Widget* Named(const char* name, Arguments&&... arguments) {
+    auto* widget = new Widget(std::forward<Arguments>(arguments)...);
+    widget->setObjectName(name);
+    return widget;
+}
+
+QRadioButton* Radio(const char* name, const QString& caption, QButtonGroup* group,
+                    QLayout* layout) {
+    auto* button = Named<QRadioButton>(name, caption);
+    group->addButton(button);
+    layout->addWidget(button);
+    return button;
+}
+
+QPushButton* PictureButton(const char* name, const QString& caption, const QString& hint,
+                           QStyle::StandardPixmap picture, QLayout* layout) {
+    auto* button = Named<QPushButton>(name, caption);
+    button->setIcon(button->style()->standardIcon(picture));
+    button->setToolTip(hint);
+    layout->addWidget(button);
+    return button;
+}
+
+QGroupBox* RedFrame(const char* name, const QString& caption) {
+    auto* frame = Named<QGroupBox>(name, caption);
+    frame->setStyleSheet(QString("QGroupBox#%1 { background-color: #e04848; }").arg(name));
+    return frame;
+}
+
+QLineEdit* PathField(const char* labelName, QLabel*& label, const char* fieldName,
+                     const QString& caption, QVBoxLayout* half) {
+    auto* row = new QHBoxLayout;
+    label = Named<QLabel>(labelName, caption);
+    auto* field = Named<QLineEdit>(fieldName);
+    label->setBuddy(field);
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    half->addLayout(row);
+    return field;
+}
+
+} // namespace
+
+TForm1::TForm1(DesktopServices& desktop, QStringList parameters, QWidget* parent)
+    : QMainWindow(parent), desktop_(desktop), parameters_(std::move(parameters)) {
+    setObjectName("Form1");
+    setWindowTitle(kCaption);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* panel = Named<QWidget>("Panel1");
+    CreateToolbar(panel);
+    layout->addWidget(panel);
+
+    Splitter1 = Named<QSplitter>("Splitter1", Qt::Horizontal);
+    Splitter1->setHandleWidth(6);
+    Splitter1->setStyleSheet("QSplitter#Splitter1::handle { background-color: teal; }");
+    Splitter1->addWidget(CreateInputHalf());
+    Splitter1->addWidget(CreateOutputHalf());
+    layout->addWidget(Splitter1, 1);
+    setCentralWidget(central);
+
+    StatusBar1 = Named<QLabel>("StatusBar1");
+    statusBar()->addWidget(StatusBar1, 1);
+    CreateMenus();
+    FormCreate();
+}
+
+void TForm1::CreateToolbar(QWidget* panel) {
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto tool = [&](const char* name, const QString& hint, QStyle::StandardPixmap picture,
+                    void (TForm1::*handler)()) {
+        auto* button = Named<QToolButton>(name);
+        button->setIcon(style()->standardIcon(picture));
+        button->setToolTip(hint);
+        button->setAutoRaise(true);
+        if (handler != nullptr) {
+            connect(button, &QToolButton::clicked, this, handler);
+        }
+        row->addWidget(button);
+        return button;
+    };
+    SpeedButton5 = tool("SpeedButton5", "Zvětši", QStyle::SP_ArrowUp, &TForm1::SpeedButton5Click);
+    SpeedButton6 = tool("SpeedButton6", "Zmenši", QStyle::SP_ArrowDown, &TForm1::SpeedButton6Click);
+    SpeedButton2 = tool("SpeedButton2", "Vytvořit soubor", QStyle::SP_FileIcon, nullptr);
+    SpeedButton1 = tool("SpeedButton1", "Poslat", QStyle::SP_CommandLink, nullptr);
+    SpeedButton8 = tool("SpeedButton8", "Převod text. souboru LINUX na text. soubor WINDOWS",
+                        QStyle::SP_ArrowForward, &TForm1::LinuxWin1Click);
+    SpeedButton9 = tool("SpeedButton9", "Převod text. souboru WINDOWS na text. soubor LINUX",
+                        QStyle::SP_ArrowBack, &TForm1::WinLinux1Click);
+    SpeedButton4 = tool("SpeedButton4", "Pomoc", QStyle::SP_DialogHelpButton, nullptr);
+    SpeedButton3 = tool("SpeedButton3", "Ukončení programu", QStyle::SP_DialogCloseButton,
+                        &TForm1::Konec1Click);
+
+    BitBtn1 = Named<QPushButton>("BitBtn1", "&Převeď--->");
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1->setToolTip("Spustí akci převedení kódu");
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    row->addWidget(BitBtn1);
+
+    Label3 = Named<QLabel>("Label3", "Status:");
+    row->addWidget(Label3);
+    Gauge1 = new Gauge(Gauge::Shape::Bar, QColor(0, 0, 255));
+    Gauge1->setObjectName("Gauge1");
+    row->addWidget(Gauge1, 1);
+    Gauge2 = new Gauge(Gauge::Shape::Pie, QColor(0, 160, 0));
+    Gauge2->setObjectName("Gauge2");
+    Gauge2->setToolTip("Celkem");
+    Gauge2->hide();
+    row->addWidget(Gauge2);
+}
+
+QGroupBox* TForm1::CreateInputHalf() {
+    GroupBox1 = Named<QGroupBox>("GroupBox1", "Vstupy");
+    auto* half = new QVBoxLayout(GroupBox1);
+
+    GroupBox3 = Named<QGroupBox>("GroupBox3", "Vstupní editovací okno");
+    Memo1 = Named<QPlainTextEdit>("Memo1");
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    (new QVBoxLayout(GroupBox3))->addWidget(Memo1);
+    half->addWidget(GroupBox3, 1);
+
+    auto* below = new QHBoxLayout;
+    GroupBox5 = Named<QGroupBox>("GroupBox5", "Zdroj je kódován");
+    auto* sources = new QVBoxLayout(GroupBox5);
+    auto* sourceGroup = new QButtonGroup(this);
+    RadioButton1 = Radio("RadioButton1", "WINDOWS 1250", sourceGroup, sources);
+    RadioButton2 = Radio("RadioButton2", "LATIN II 852", sourceGroup, sources);
+    RadioButton3 = Radio("RadioButton3", "ISO 8859-2", sourceGroup, sources);
+    RadioButton9 = Radio("RadioButton9", "KAMENÍK 895,867", sourceGroup, sources);
+    RadioButton10 = Radio("RadioButton10", "KOI8CS", sourceGroup, sources);
+    RadioButton16 = Radio("RadioButton16", "MAC", sourceGroup, sources);
+    RadioButton20 = Radio("RadioButton20", "UNICODE UTF-8", sourceGroup, sources);
+    RadioButton3->setChecked(true);
+    auto* bevel = Named<QFrame>("Bevel1");
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    sources->addWidget(bevel);
+    CheckBox4 = Named<QCheckBox>("CheckBox4", "Autodetekce");
+    CheckBox4->setToolTip("Automaticky detekovat kódovou stránku");
+    CheckBox4->setChecked(true);
+    sources->addWidget(CheckBox4);
+    sources->addStretch();
+    below->addWidget(GroupBox5);
+
+    auto* right = new QVBoxLayout;
+    GroupBox9 = Named<QGroupBox>("GroupBox9", "Vstup. okno");
+    auto* paneButtons = new QVBoxLayout(GroupBox9);
+    BitBtn8 = PictureButton("BitBtn8", "&Načti", "Načte soubor do edit. okna",
+                            QStyle::SP_DialogOpenButton, paneButtons);
+    BitBtn2 = PictureButton("BitBtn2", "&Zapiš", "Zapiš editovací okno do souboru",
+                            QStyle::SP_DialogSaveButton, paneButtons);
+    BitBtn3 = PictureButton("BitBtn3", "&Označ", "Označ všechno v edit. oknu",
+                            QStyle::SP_FileDialogListView, paneButtons);
+    BitBtn4 = PictureButton("BitBtn4", "&Smaž", "Smaž editovací okno", QStyle::SP_TrashIcon,
+                            paneButtons);
+    BitBtn9 = PictureButton("BitBtn9", "&Tisk", "Tisk obsahu editovacího okna",
+                            QStyle::SP_FileDialogDetailedView, paneButtons);
+    CheckBox1 = Named<QCheckBox>("CheckBox1", "Wordwrap");
+    CheckBox1->setToolTip("Pro změnu stiskni pravé tlačítko myši!");
+    paneButtons->addWidget(CheckBox1);
+    right->addWidget(GroupBox9);
+
+    GroupBox7 = RedFrame("GroupBox7", "Vstup z");
+    auto* inputs = new QVBoxLayout(GroupBox7);
+    auto* inputGroup = new QButtonGroup(this);
+    RadioButton8 = Radio("RadioButton8", "Soubor", inputGroup, inputs);
+    RadioButton13 = Radio("RadioButton13", "Vst. okno", inputGroup, inputs);
+    RadioButton18 = Radio("RadioButton18", "Adresář", inputGroup, inputs);
+    RadioButton18->setToolTip("Překóduj celý adresář");
+    RadioButton13->setChecked(true);
+    connect(RadioButton8, &QRadioButton::clicked, this, &TForm1::RadioButton8Click);
+    connect(RadioButton13, &QRadioButton::clicked, this, &TForm1::RadioButton13Click);
+    connect(RadioButton18, &QRadioButton::clicked, this, &TForm1::RadioButton18Click);
+    right->addWidget(GroupBox7);
+    right->addStretch();
+    below->addLayout(right);
+    half->addLayout(below);
+
+    Edit1 = PathField("Label1", Label1, "Edit1", "Zdroj:", half);
+    return GroupBox1;
+}
+
+QGroupBox* TForm1::CreateOutputHalf() {
+    GroupBox2 = Named<QGroupBox>("GroupBox2", "Výstupy");
+    auto* half = new QVBoxLayout(GroupBox2);
+
+    GroupBox4 = Named<QGroupBox>("GroupBox4", "Výstupní okno");
+    Memo2 = Named<QPlainTextEdit>("Memo2");
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    (new QVBoxLayout(GroupBox4))->addWidget(Memo2);
+    half->addWidget(GroupBox4, 1);
+
+    auto* below = new QHBoxLayout;
+    GroupBox6 = Named<QGroupBox>("GroupBox6", "Cíl má být kódován");
+    auto* targets = new QVBoxLayout(GroupBox6);
+    auto* targetGroup = new QButtonGroup(this);
+    RadioButton4 = Radio("RadioButton4", "WINDOWS 1250", targetGroup, targets);
+    RadioButton5 = Radio("RadioButton5", "LATIN II 852", targetGroup, targets);
+    RadioButton6 = Radio("RadioButton6", "ISO 8859-2", targetGroup, targets);
+    RadioButton7 = Radio("RadioButton7", "KAMENÍK 895,867", targetGroup, targets);
+    RadioButton11 = Radio("RadioButton11", "KOI8CS", targetGroup, targets);
+    RadioButton17 = Radio("RadioButton17", "MAC", targetGroup, targets);
+    RadioButton12 = Radio("RadioButton12", "US 437, ASCII, 7 BIT.", targetGroup, targets);
+    RadioButton21 = Radio("RadioButton21", "UNICODE UTF-8", targetGroup, targets);
+    RadioButton4->setChecked(true);
+    targets->addStretch();
+    below->addWidget(GroupBox6);
+
+    auto* right = new QVBoxLayout;
+    GroupBox10 = Named<QGroupBox>("GroupBox10", "Výstupní okno");
+    auto* paneButtons = new QVBoxLayout(GroupBox10);
+    BitBtn5 = PictureButton("BitBtn5", "Zap&iš", "Zapiš výst. okno do souboru",
+                            QStyle::SP_DialogSaveButton, paneButtons);
+    BitBtn6 = PictureButton("BitBtn6", "Ozn&ač", "Označ všechen text",
+                            QStyle::SP_FileDialogListView, paneButtons);
+    BitBtn7 = PictureButton("BitBtn7", "S&maž", "Smaž všechen text", QStyle::SP_TrashIcon,
+                            paneButtons);
+    BitBtn10 = PictureButton("BitBtn10", "Tis&k", "Tisk obsahu editovacího okna",
+                             QStyle::SP_FileDialogDetailedView, paneButtons);
+    CheckBox2 = Named<QCheckBox>("CheckBox2", "Wordwrap");
+    CheckBox2->setToolTip("Pro změnu stiskni pravé tlačítko myši!");
+    paneButtons->addWidget(CheckBox2);
+    CheckBox3 = Named<QCheckBox>("CheckBox3", "zruš index");
+    CheckBox3->setChecked(true);
+    paneButtons->addWidget(CheckBox3);
+    CheckBox5 = Named<QCheckBox>("CheckBox5", "html, PHP");
+    CheckBox5->setToolTip("U cílového souboru HTML a PHP převede meta charset (hlavičku): <meta "
+                          "http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />");
+    CheckBox5->setChecked(true);
+    paneButtons->addWidget(CheckBox5);
+    right->addWidget(GroupBox10);
+
+    GroupBox8 = RedFrame("GroupBox8", "Výstup do");
+    auto* outputs = new QVBoxLayout(GroupBox8);
+    auto* outputGroup = new QButtonGroup(this);
+    RadioButton14 = Radio("RadioButton14", "Soubor", outputGroup, outputs);
+    RadioButton15 = Radio("RadioButton15", "Výst. okno", outputGroup, outputs);
+    RadioButton19 = Radio("RadioButton19", "Adresář", outputGroup, outputs);
+    RadioButton15->setChecked(true);
+    for (QRadioButton* button : {RadioButton14, RadioButton15, RadioButton19}) {
+        button->setEnabled(false);
+    }
+    right->addWidget(GroupBox8);
+    right->addStretch();
+    below->addLayout(right);
+    half->addLayout(below);
+
+    Edit2 = PathField("Label2", Label2, "Edit2", "Cíl:", half);
+    return GroupBox2;
+}
+
+void TForm1::CreateMenus() {
+    auto action = [this](QMenu* menu, const char* name, const QString& text,
+                         void (TForm1::*handler)()) {
+        QAction* item = menu->addAction(text);
+        item->setObjectName(name);
+        if (handler != nullptr) {
+            connect(item, &QAction::triggered, this, handler);
+        }
+        return item;
+    };
+    QMenu* file = menuBar()->addMenu("Soubor");
+    file->setObjectName("Soubor1");
+    action(file, "Nov1", "Nový...", nullptr);
+    file->addSeparator();
+    action(file, "Poslat1", "Poslat...", nullptr);
+    file->addSeparator();
+    Konec1 = action(file, "Konec1", "Konec", &TForm1::Konec1Click);
+    // The menu's shortcut wins over the panes' own Ctrl+X.
+    Konec1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    Konec1->setShortcutContext(Qt::ApplicationShortcut);
+
+    QMenu* tools = menuBar()->addMenu("Nástroje");
+    tools->setObjectName("Nstroje1");
+    LinuxWin1 = action(tools, "LinuxWin1", "Linux-Win", &TForm1::LinuxWin1Click);
+    WinLinux1 = action(tools, "WinLinux1", "Win-Linux", &TForm1::WinLinux1Click);
+    tools->addSeparator();
+    Zvti1 = action(tools, "Zvti1", "Zvětši", &TForm1::SpeedButton5Click);
+    Zmeni1 = action(tools, "Zmeni1", "Zmenši", &TForm1::SpeedButton6Click);
+
+    QMenu* help = menuBar()->addMenu("Pomoc");
+    help->setObjectName("Pomoc1");
+    action(help, "Npovda1", "Nápověda", nullptr);
+    help->addSeparator();
+    action(help, "Oprogramu1", "O programu", nullptr);
+}
+
+void TForm1::FormCreate() {
+    WorkDirectory = QString::fromStdString(UserTempDirectory());
+    WorkFile1 = WorkDirectory + "xwzyx901.tmp";
+    WorkFile2 = WorkDirectory + "xwzyx902.tmp";
+    ZoomPercent = 100;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        int width = screen->geometry().width();
+        if (width != 800) {
+            ScaleContent(width, 800);
+        }
+        if (screen->logicalDotsPerInch() < 120) {
+            ScaleContent(122, 100);
+        }
+    }
+    HelpIndexPath = QDir(QCoreApplication::applicationDirPath()).filePath("index.html");
+    SetTitle(kCaption);
+    // The working folder is private: when none can be had the program cannot work.
+    if (WorkDirectory.isEmpty() || !QDir(WorkDirectory).exists()) {
+        desktop_.ShowMessage(this, MessageKind::Warning,
+                             "Nelze vytvořit pracovní adresář \"" + WorkDirectory +
+                                 "\"!\rVytvořte pracovní adresář " + WorkDirectory +
+                                 " ručně a přiřaďte mu prava RWC!");
+        startedUp_ = false;
+    }
+}
+
+void TForm1::ScaleContent(double multiplier, double divisor) {
+    scale_ = scale_ * multiplier / divisor;
+    QFont font("Arial");
+    font.setPointSizeF(kDesignFontPoints * scale_);
+    centralWidget()->setFont(font);
+    menuBar()->setFont(font);
+    statusBar()->setFont(font);
+    const int icon = static_cast<int>(kDesignIconPixels * scale_ + 0.5);
+    for (QAbstractButton* button : centralWidget()->findChildren<QAbstractButton*>()) {
+        button->setIconSize(QSize(icon, icon));
+    }
+}
+
+void TForm1::SpeedButton5Click() {
+    ScaleContent(105, 100);
+    ZoomPercent += 5;
+}
+
+void TForm1::SpeedButton6Click() {
+    ScaleContent(100, 105);
+    ZoomPercent -= 5;
+}
+
+void TForm1::Konec1Click() { close(); }
+
+bool TForm1::FormCloseQuery() {
+    if (!WriteRegInteger("software\\talvino", "velik", ZoomPercent)) {
+        desktop_.ShowMessage(this, MessageKind::Error, "Nelze otevrit klíč reg. databáze!");
+    }
+    return true; // a close is never refused
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormCloseQuery();
+    event->accept();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Platforms without window activation (offscreen) still see the first show.
+    QTimer::singleShot(0, this, [this] {
+        if (!isActiveWindow()) {
+            FormActivate();
+        }
+    });
+}
+
+void TForm1::FormActivate() { RunCommandLine(); }
+
+DbaseOptions TForm1::WindowDbaseOptions() const {
+    DbaseOptions options;
+    if (RadioButton4->isChecked()) {
+        options.languageDriver = DbaseLanguageDriver(Encoding::W);
+    } else if (RadioButton5->isChecked()) {
+        options.languageDriver = DbaseLanguageDriver(Encoding::L);
+    } else if (RadioButton7->isChecked()) {
+        options.languageDriver = DbaseLanguageDriver(Encoding::K);
+    }
+    options.clearIndexFlag = CheckBox3->isChecked();
+    return options;
+}
+
+void TForm1::RunCommandLine() {
+    if (parameters_.size() != 3 || busy_ ||
+        FileSizeOf(parameters_[0].toStdString()) <= 0) {
+        return;
+    }
+    RunExclusive([this] {
+        conversion_.ConversionNumber = ReadCommandLineConversion(parameters_[2].toStdString());
+        if (conversion_.ConversionNumber == 0) {
+            desktop_.OpenDocument(HelpIndexPath);
+            close();
+            return;
+        }
+        const std::string names[] = {parameters_[0].toStdString(), parameters_[1].toStdString()};
+        if (OpenCommandLineFiles(conversion_, names) == OpenResult::SameFile) {
+            desktop_.Beep();
+            desktop_.ShowMessage(this, MessageKind::Information,
+                                 QString::fromUtf8(kSameNameMessage.data(),
+                                                   static_cast<qsizetype>(kSameNameMessage.size())));
+            close();
+            return;
+        }
+        RunConversionJob(conversion_, WindowDbaseOptions());
+        CloseJobFiles(conversion_);
+        close();
+    });
+}
+
+void TForm1::ShowStatus(std::string_view text) {
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (StatusBar1->text() != shown) {
+        StatusBar1->setText(shown);
+    }
+}
+
+void TForm1::SetFileGauge(int percent) { Gauge1->setValue(percent); }
+
+void TForm1::SetTotalGauge(int percent) { Gauge2->setValue(percent); }
+
+bool TForm1::TotalGaugeVisible() const { return !Gauge2->isHidden(); }
+
+void TForm1::SetTitle(std::string_view title) {
+    QString shown = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    if (windowTitle() != shown) {
+        setWindowTitle(shown);
+    }
+}
+
+void TForm1::RestoreTitle() { SetTitle(kCaption); }
+
+void TForm1::ProcessPendingMessages() { QCoreApplication::processEvents(); }
+
+} // namespace morvex

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "DesktopServices.h"
+#include "Gauges.h"
+#include "jobs/FileJob.h"
+#include "kernels/Conversion.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStringList>
+#include <QToolButton>
+#include <functional>
+
+namespace morvex {
+
+// The main window: the two panes, the encoding and mode groups, the path fields,
+// the gauges and the commands behind them. It shows a running conversion's
+// progress itself.
+class TForm1 : public QMainWindow, public ProgressView {
+    Q_OBJECT
+public:
+    // `parameters` are the command-line parameters, the program's name left out.
+    TForm1(DesktopServices& desktop, QStringList parameters, QWidget* parent = nullptr);
+
+    static constexpr const char* kCaption = "Morvex32 v 5.2";
+
+    // False when the working folder could not be had; the program then ends.
+    bool StartedUp() const { return startedUp_; }
+
+    // Values fixed at start-up.
+    QString WorkDirectory;
+    QString WorkFile1;
+    QString WorkFile2;
+    QString HelpIndexPath;
+    int ZoomPercent = 100;
+
+    // Toolbar.
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton8;
+    QToolButton* SpeedButton9;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton3;
+    QPushButton* BitBtn1;
+    QLabel* Label3;
+    Gauge* Gauge1;
+    Gauge* Gauge2;
+
+    // Left half.
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox3;
+    QPlainTextEdit* Memo1;
+    QGroupBox* GroupBox5;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QRadioButton* RadioButton3;
+    QRadioButton* RadioButton9;
+    QRadioButton* RadioButton10;
+    QRadioButton* RadioButton16;
+    QRadioButton* RadioButton20;
+    QCheckBox* CheckBox4;
+    QGroupBox* GroupBox7;
+    QRadioButton* RadioButton8;
+    QRadioButton* RadioButton13;
+    QRadioButton* RadioButton18;
+    QGroupBox* GroupBox9;
+    QPushButton* BitBtn8;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+    QPushButton* BitBtn9;
+    QCheckBox* CheckBox1;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+
+    QSplitter* Splitter1;
+
+    // Right half.
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox4;
+    QPlainTextEdit* Memo2;
+    QGroupBox* GroupBox6;
+    QRadioButton* RadioButton4;
+    QRadioButton* RadioButton5;
+    QRadioButton* RadioButton6;
+    QRadioButton* RadioButton7;
+    QRadioButton* RadioButton11;
+    QRadioButton* RadioButton17;
+    QRadioButton* RadioButton12;
+    QRadioButton* RadioButton21;
+    QGroupBox* GroupBox8;
+    QRadioButton* RadioButton14;
+    QRadioButton* RadioButton15;
+    QRadioButton* RadioButton19;
+    QGroupBox* GroupBox10;
+    QPushButton* BitBtn5;
+    QPushButton* BitBtn6;
+    QPushButton* BitBtn7;
+    QPushButton* BitBtn10;
+    QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3;
+    QCheckBox* CheckBox5;
+    QLabel* Label2;
+    QLineEdit* Edit2;
+
+    QLabel* StatusBar1;
+    FileDialogState OpenDialog1;
+
+    QAction* LinuxWin1;
+    QAction* WinLinux1;
+    QAction* Konec1;
+    QAction* Zvti1;
+    QAction* Zmeni1;
+
+    // The application title, as the taskbar shows it.
+    QString ApplicationTitle() const { return windowTitle(); }
+
+public slots:
+    void FormActivate();
+    void Konec1Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void BitBtn1Click();
+    void RadioButton13Click();
+    void RadioButton8Click();
+    void RadioButton18Click();
+    void LinuxWin1Click();
+    void WinLinux1Click();
+
+public:
+    // Progress of a running conversion.
+    void ShowStatus(std::string_view text) override;
+    void SetFileGauge(int percent) override;
+    void SetTotalGauge(int percent) override;
+    bool TotalGaugeVisible() const override;
+    void SetTitle(std::string_view title) override;
+    void RestoreTitle() override;
+    void ProcessPendingMessages() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateToolbar(QWidget* panel);
+    QGroupBox* CreateInputHalf();
+    QGroupBox* CreateOutputHalf();
+    void CreateMenus();
+    void FormCreate();
+    void ScaleContent(double multiplier, double divisor);
+    bool FormCloseQuery();
+
+    // The three-parameter mode.
+    void RunCommandLine();
+    DbaseOptions WindowDbaseOptions() const;
+
+    // The Convert action and its parts.
+    void ReadWindowConversion();
+    void DetectSourceEncoding(const QString& fileName);
+    bool RunFileJob();
+    void ConvertFileInPlace();
+    void ConvertPane();
+    void ConvertDirectory();
+    void FinalReset(const QString& keptTitle);
+    void RewriteCharsetIfAsked(const QString& target);
+    void RunLineEndCommand(void (*convert)(const std::string&, const std::string&));
+
+    // Runs a command unless another conversion is running; shows a file error that
+    // ends it in an error box after closing the job's files.
+    void RunExclusive(const std::function<void()>& command);
+    void Refuse(MessageKind kind, const QString& text);
+
+    DesktopServices& desktop_;
+    QStringList parameters_;
+    Conversion conversion_{*this};
+    bool startedUp_ = true;
+    bool busy_ = false;
+    double scale_ = 1.0;
+};
+
+} // namespace morvex
