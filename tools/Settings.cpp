@@ -52,7 +52,9 @@ std::string ReadRegString(const std::string& root, const std::string& keyPath,
     std::string_view rootKey = RootKeyOf(root);
     auto store = OpenStore(rootKey);
     QVariant value = store->value(SettingsKey(rootKey, keyPath, valueName));
-    if (!value.isValid() || value.typeId() != QMetaType::QString) {
+    // An INI file keeps no types: what it holds reads back as text, whatever was
+    // written. Only a list, which has no single text, reads as empty.
+    if (!value.isValid() || value.typeId() == QMetaType::QStringList) {
         return {};
     }
     return value.toString().toStdString();

@@ -10,7 +10,7 @@
 namespace morvex {
 
 // Root abbreviations, compared exactly: "HCR", "HCU", "HLM", "HU", "HCC"; anything
-// else reads under HKEY_CURRENT_USER. Empty on a missing key or value.
+// else reads under HKEY_CURRENT_USER. Empty on a missing key or value, or a list.
 std::string ReadRegString(const std::string& root, const std::string& keyPath,
                           const std::string& valueName);
 

@@ -22,7 +22,9 @@ namespace {
 
 constexpr const char* kSameNames = "Zdrojový a cílový soubor nemohou mít stejné jméno!";
 
-std::string LocalName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+std::string LocalName(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -82,8 +84,8 @@ void TForm1::RadioButton18Click() {
     RadioButton19->setChecked(true);
     OpenDialog1.title = "Výběr adresáře";
     desktop_.RunOpenDialog(this, OpenDialog1);
-    QString folder = OpenDialog1.fileName.isEmpty() ? QString()
-                                                    : QFileInfo(OpenDialog1.fileName).path() + '/';
+    QString folder =
+        OpenDialog1.fileName.isEmpty() ? QString() : QFileInfo(OpenDialog1.fileName).path() + '/';
     Edit1->setText(folder + "*.*");
 }
 
@@ -91,7 +93,7 @@ void TForm1::ReadWindowConversion() {
     conversion_.ConversionNumber = 0;
     QString code;
     const std::pair<QRadioButton*, const char*> sources[] = {
-        {RadioButton1, "W"},   {RadioButton2, "L"},   {RadioButton3, "I"}, {RadioButton9, "K"},
+        {RadioButton1, "W"},   {RadioButton2, "L"},  {RadioButton3, "I"}, {RadioButton9, "K"},
         {RadioButton10, "K8"}, {RadioButton16, "M"}, {RadioButton20, "U"}};
     const std::pair<QRadioButton*, const char*> targets[] = {
         {RadioButton4, "W"},   {RadioButton5, "L"},   {RadioButton6, "I"},  {RadioButton7, "K"},
@@ -126,14 +128,29 @@ void TForm1::DetectSourceEncoding(const QString& fileName) {
         return;
     }
     switch (*detection.choice) {
-    case Encoding::K: RadioButton9->setChecked(true); break;
-    case Encoding::L: RadioButton2->setChecked(true); break;
-    case Encoding::W: RadioButton1->setChecked(true); break;
-    case Encoding::I: RadioButton3->setChecked(true); break;
-    case Encoding::K8: RadioButton10->setChecked(true); break;
-    case Encoding::M: RadioButton16->setChecked(true); break;
-    case Encoding::U: RadioButton20->setChecked(true); break;
-    case Encoding::US: break;
+    case Encoding::K:
+        RadioButton9->setChecked(true);
+        break;
+    case Encoding::L:
+        RadioButton2->setChecked(true);
+        break;
+    case Encoding::W:
+        RadioButton1->setChecked(true);
+        break;
+    case Encoding::I:
+        RadioButton3->setChecked(true);
+        break;
+    case Encoding::K8:
+        RadioButton10->setChecked(true);
+        break;
+    case Encoding::M:
+        RadioButton16->setChecked(true);
+        break;
+    case Encoding::U:
+        RadioButton20->setChecked(true);
+        break;
+    case Encoding::US:
+        break;
     }
 }
 
@@ -255,9 +272,9 @@ void TForm1::ConvertDirectory() {
     }
     conversion_.TotalProgress.total = 0;
     ShowStatus("Zjišťuji velikost...");
-    const QStringList entries =
-        folder.entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System |
-                                        QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList entries = folder.entryList(
+        {pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDir::Name);
     for (const QString& entry : entries) {
         conversion_.TotalProgress.total += FileSizeOf(LocalName(folder.filePath(entry)));
     }
@@ -296,7 +313,8 @@ void TForm1::RunLineEndCommand(void (*convert)(const std::string&, const std::st
     RunExclusive([this, convert] {
         const QString source = Edit1->text();
         if (!QFileInfo(source).isFile()) {
-            Refuse(MessageKind::Warning, "Soubor \"" + source + "\" z edit pole ZDROJ! neexistuje!");
+            Refuse(MessageKind::Warning,
+                   "Soubor \"" + source + "\" z edit pole ZDROJ! neexistuje!");
             Edit1->setText("c:\\text.txt");
             Edit1->setFocus();
             return;
@@ -317,8 +335,12 @@ void TForm1::RunLineEndCommand(void (*convert)(const std::string&, const std::st
     });
 }
 
-void TForm1::LinuxWin1Click() { RunLineEndCommand(LinuxToWinFile); }
+void TForm1::LinuxWin1Click() {
+    RunLineEndCommand(LinuxToWinFile);
+}
 
-void TForm1::WinLinux1Click() { RunLineEndCommand(WinToLinuxFile); }
+void TForm1::WinLinux1Click() {
+    RunLineEndCommand(WinToLinuxFile);
+}
 
 } // namespace morvex

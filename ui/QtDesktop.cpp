@@ -8,7 +8,9 @@
 
 namespace morvex {
 
-void QtDesktop::Beep() { QApplication::beep(); }
+void QtDesktop::Beep() {
+    QApplication::beep();
+}
 
 void QtDesktop::ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
     // Texts of the program break their lines with a carriage return.

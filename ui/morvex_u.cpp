@@ -184,8 +184,8 @@ QGroupBox* TForm1::CreateInputHalf() {
                             QStyle::SP_DialogSaveButton, paneButtons);
     BitBtn3 = PictureButton("BitBtn3", "&Označ", "Označ všechno v edit. oknu",
                             QStyle::SP_FileDialogListView, paneButtons);
-    BitBtn4 = PictureButton("BitBtn4", "&Smaž", "Smaž editovací okno", QStyle::SP_TrashIcon,
-                            paneButtons);
+    BitBtn4 =
+        PictureButton("BitBtn4", "&Smaž", "Smaž editovací okno", QStyle::SP_TrashIcon, paneButtons);
     BitBtn9 = PictureButton("BitBtn9", "&Tisk", "Tisk obsahu editovacího okna",
                             QStyle::SP_FileDialogDetailedView, paneButtons);
     CheckBox1 = Named<QCheckBox>("CheckBox1", "Wordwrap");
@@ -246,8 +246,8 @@ QGroupBox* TForm1::CreateOutputHalf() {
                             QStyle::SP_DialogSaveButton, paneButtons);
     BitBtn6 = PictureButton("BitBtn6", "Ozn&ač", "Označ všechen text",
                             QStyle::SP_FileDialogListView, paneButtons);
-    BitBtn7 = PictureButton("BitBtn7", "S&maž", "Smaž všechen text", QStyle::SP_TrashIcon,
-                            paneButtons);
+    BitBtn7 =
+        PictureButton("BitBtn7", "S&maž", "Smaž všechen text", QStyle::SP_TrashIcon, paneButtons);
     BitBtn10 = PictureButton("BitBtn10", "Tis&k", "Tisk obsahu editovacího okna",
                              QStyle::SP_FileDialogDetailedView, paneButtons);
     CheckBox2 = Named<QCheckBox>("CheckBox2", "Wordwrap");
@@ -367,7 +367,9 @@ void TForm1::SpeedButton6Click() {
     ZoomPercent -= 5;
 }
 
-void TForm1::Konec1Click() { close(); }
+void TForm1::Konec1Click() {
+    close();
+}
 
 bool TForm1::FormCloseQuery() {
     if (!WriteRegInteger("software\\talvino", "velik", ZoomPercent)) {
@@ -398,7 +400,11 @@ void TForm1::showEvent(QShowEvent* event) {
     });
 }
 
-void TForm1::FormActivate() { RunCommandLine(); }
+void TForm1::FormActivate() {
+    if (isVisible()) { // a window that has closed is not activated again
+        RunCommandLine();
+    }
+}
 
 DbaseOptions TForm1::WindowDbaseOptions() const {
     DbaseOptions options;
@@ -414,8 +420,7 @@ DbaseOptions TForm1::WindowDbaseOptions() const {
 }
 
 void TForm1::RunCommandLine() {
-    if (parameters_.size() != 3 || busy_ ||
-        FileSizeOf(parameters_[0].toStdString()) <= 0) {
+    if (parameters_.size() != 3 || busy_ || FileSizeOf(parameters_[0].toStdString()) <= 0) {
         return;
     }
     RunExclusive([this] {
@@ -428,9 +433,10 @@ void TForm1::RunCommandLine() {
         const std::string names[] = {parameters_[0].toStdString(), parameters_[1].toStdString()};
         if (OpenCommandLineFiles(conversion_, names) == OpenResult::SameFile) {
             desktop_.Beep();
-            desktop_.ShowMessage(this, MessageKind::Information,
-                                 QString::fromUtf8(kSameNameMessage.data(),
-                                                   static_cast<qsizetype>(kSameNameMessage.size())));
+            desktop_.ShowMessage(
+                this, MessageKind::Information,
+                QString::fromUtf8(kSameNameMessage.data(),
+                                  static_cast<qsizetype>(kSameNameMessage.size())));
             close();
             return;
         }
@@ -447,11 +453,17 @@ void TForm1::ShowStatus(std::string_view text) {
     }
 }
 
-void TForm1::SetFileGauge(int percent) { Gauge1->setValue(percent); }
+void TForm1::SetFileGauge(int percent) {
+    Gauge1->setValue(percent);
+}
 
-void TForm1::SetTotalGauge(int percent) { Gauge2->setValue(percent); }
+void TForm1::SetTotalGauge(int percent) {
+    Gauge2->setValue(percent);
+}
 
-bool TForm1::TotalGaugeVisible() const { return !Gauge2->isHidden(); }
+bool TForm1::TotalGaugeVisible() const {
+    return !Gauge2->isHidden();
+}
 
 void TForm1::SetTitle(std::string_view title) {
     QString shown = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
@@ -460,8 +472,12 @@ void TForm1::SetTitle(std::string_view title) {
     }
 }
 
-void TForm1::RestoreTitle() { SetTitle(kCaption); }
+void TForm1::RestoreTitle() {
+    SetTitle(kCaption);
+}
 
-void TForm1::ProcessPendingMessages() { QCoreApplication::processEvents(); }
+void TForm1::ProcessPendingMessages() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace morvex

@@ -1,0 +1,320 @@
+// The main window driven through its real widgets on the offscreen platform, on
+// real files in a temporary folder.
+
+#include "FakeDesktop.h"
+#include "TestSupport.h"
+#include "jobs/Detection.h"
+#include "tools/Settings.h"
+#include "ui/PaneText.h"
+#include "ui/morvex_u.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+using morvex::TForm1;
+using morvex::test::Bytes;
+using morvex::test::FakeDesktop;
+using morvex::test::ReadFile;
+using morvex::test::TempDir;
+using morvex::test::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Bytes kWindows = "P\xF8\xED\xB9 \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFApl \x9A\x9A\n";
+const Bytes kLatin2 = "P\xFD\xA1\xB9 \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5 \xA3pl \xE7\xE7\r\n";
+
+QString Q(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<FakeDesktop> desktop;
+    std::unique_ptr<TForm1> window;
+
+    void Open(const QStringList& parameters = {}) {
+        window = std::make_unique<TForm1>(*desktop, parameters);
+    }
+
+    void PickFile(const std::string& path) {
+        desktop->openAnswers.enqueue(Q(path));
+        window->RadioButton8->click();
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TempDir>();
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*dir / "run"));
+        fs::create_directory(*dir / "run");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Q(*dir / "config"));
+        desktop = std::make_unique<FakeDesktop>();
+        Open();
+    }
+
+    void cleanup() {
+        window.reset();
+        desktop.reset();
+        dir.reset();
+    }
+
+    void startsInPaneModeWithItsDefaults() {
+        QCOMPARE(window->windowTitle(), QString("Morvex32 v 5.2"));
+        QVERIFY(window->RadioButton13->isChecked() && window->RadioButton15->isChecked());
+        QVERIFY(!window->RadioButton15->isEnabled());
+        QVERIFY(window->RadioButton3->isChecked() && window->RadioButton4->isChecked());
+        QVERIFY(window->CheckBox4->isChecked() && window->CheckBox3->isChecked() &&
+                window->CheckBox5->isChecked());
+        QVERIFY(window->Gauge2->isHidden());
+        QCOMPARE(window->BitBtn1->text(), QString("&Převeď--->"));
+        QVERIFY(window->BitBtn1->isDefault());
+        QCOMPARE(window->WorkFile1, Q(*dir / "run/morvex32/xwzyx901.tmp"));
+        QVERIFY(window->HelpIndexPath.endsWith("/index.html"));
+        QVERIFY(window->findChild<QObject*>("Konec1") != nullptr);
+    }
+
+    void paneModeConvertsIntoTheOutputPane() {
+        window->Memo1->setPlainText(morvex::DecodePaneBytes(kWindows).trimmed());
+        window->RadioButton5->setChecked(true); // target Latin II 852
+        window->BitBtn1->click();
+        QCOMPARE(window->Memo2->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
+        QVERIFY(window->RadioButton1->isChecked()); // detected Windows 1250
+        QVERIFY(!fs::exists(window->WorkFile1.toStdString()));
+        QVERIFY(!fs::exists(window->WorkFile2.toStdString()));
+        QCOMPARE(desktop->beeps, 1);
+        QVERIFY(desktop->messages.empty());
+        QCOMPARE(window->StatusBar1->text(), QString());
+        QCOMPARE(window->windowTitle(), QString("Morvex32 v 5.2"));
+    }
+
+    void paneModeWithNothingToDetectWarnsAndKeepsTheOutput() {
+        window->Memo1->setPlainText("plain ASCII");
+        window->Memo2->setPlainText("kept");
+        window->BitBtn1->click();
+        QCOMPARE(desktop->MessageTexts(),
+                 QStringList{QString::fromStdString(std::string(morvex::kNoEncodingFoundMessage))});
+        QCOMPARE(window->Memo2->toPlainText(), QString("plain ASCII")); // ISO -> W, ASCII stays
+    }
+
+    void fileModeKeepsTheOriginalAsBackup() {
+        WriteFile(*dir / "text.txt", kWindows);
+        fs::permissions(*dir / "text.txt", fs::perms::owner_all | fs::perms::group_read);
+        PickFile(*dir / "text.txt");
+        QCOMPARE(desktop->dialogTitles, QStringList{"Zadejte soubor pro převod"});
+        QVERIFY(window->RadioButton14->isChecked());
+        window->RadioButton5->setChecked(true);
+        window->BitBtn1->click();
+        QCOMPARE(ReadFile(*dir / "text.bak"), kWindows);
+        QCOMPARE(ReadFile(*dir / "text.txt"), Bytes(kLatin2).replace(kLatin2.size() - 2, 2, "\n"));
+        QCOMPARE(fs::status(*dir / "text.txt").permissions() & fs::perms::all,
+                 fs::perms::owner_all | fs::perms::group_read);
+        QVERIFY(window->RadioButton13->isChecked());
+        QVERIFY(window->Edit1->text().isEmpty() && window->Edit2->text().isEmpty());
+    }
+
+    void fileModeLeavesAFileWhoseBackupNameIsTaken() {
+        WriteFile(*dir / "text.txt", kWindows);
+        WriteFile(*dir / "text.bak", "older backup");
+        PickFile(*dir / "text.txt");
+        window->RadioButton5->setChecked(true);
+        window->BitBtn1->click();
+        QCOMPARE(ReadFile(*dir / "text.bak"), Bytes("older backup"));
+        QCOMPARE(ReadFile(*dir / "text.txt"), kWindows);
+        QVERIFY(desktop->messages.empty());
+        QCOMPARE(desktop->beeps, 1);
+    }
+
+    void fileModeOnAnEmptyFileDoesNothing() {
+        WriteFile(*dir / "empty.txt", "");
+        PickFile(*dir / "empty.txt");
+        window->BitBtn1->click();
+        QVERIFY(!fs::exists(*dir / "empty.bak"));
+        QVERIFY(desktop->messages.empty());
+    }
+
+    void fileModeRefusesABackupFile() {
+        WriteFile(*dir / "B.BAK", kWindows);
+        PickFile(*dir / "B.BAK");
+        window->BitBtn1->click();
+        QCOMPARE(desktop->MessageTexts(),
+                 QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
+        QCOMPARE(ReadFile(*dir / "B.BAK"), kWindows);
+        QVERIFY(!fs::exists(*dir / "B.bak") || fs::equivalent(*dir / "B.bak", *dir / "B.BAK"));
+        QVERIFY(window->RadioButton8->isChecked()); // nothing reset
+    }
+
+    void fileModeWithNoFilePickedRefuses() {
+        desktop->openAnswers.enqueue(QString()); // Cancel
+        window->RadioButton8->click();
+        window->BitBtn1->click();
+        QCOMPARE(desktop->MessageTexts(),
+                 QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
+    }
+
+    void undefinedPairTouchesNothing() {
+        WriteFile(*dir / "text.txt", kWindows);
+        PickFile(*dir / "text.txt");
+        window->CheckBox4->setChecked(false);
+        window->RadioButton20->setChecked(true); // UTF-8 into Latin II: no conversion
+        window->RadioButton5->setChecked(true);
+        window->BitBtn1->click();
+        QCOMPARE(desktop->MessageTexts(), QStringList{"Tato kombinace není definována!"});
+        QCOMPARE(ReadFile(*dir / "text.txt"), kWindows);
+        QVERIFY(!fs::exists(*dir / "text.bak"));
+        QVERIFY(window->RadioButton13->isChecked()); // the final reset ran
+
+        desktop->messages.clear();
+        window->Memo1->setPlainText("text");
+        window->Memo2->setPlainText("kept");
+        window->BitBtn1->click();
+        QCOMPARE(window->Memo2->toPlainText(), QString("kept"));
+    }
+
+    void dbaseHeaderInFileMode() {
+        Bytes header(32, '\xE1');
+        header[8] = 32;
+        header[9] = 0;
+        WriteFile(*dir / "DATA.DBF", header + "\x9A");
+        PickFile(*dir / "DATA.DBF");
+        window->CheckBox4->setChecked(false);
+        window->RadioButton1->setChecked(true);
+        window->RadioButton5->setChecked(true);
+        window->BitBtn1->click();
+        Bytes converted = ReadFile(*dir / "DATA.DBF");
+        QCOMPARE(converted.size(), std::size_t{33});
+        QCOMPARE(converted[28], '\0');
+        QCOMPARE(converted[29], '\x1F');
+        QCOMPARE(converted.substr(30), Bytes("\xE1\xE1\xE7"));
+    }
+
+    void directoryModeConvertsEachFileOnce() {
+        fs::create_directory(*dir / "d");
+        fs::create_directory(*dir / "d/sub");
+        WriteFile(*dir / "d/a.txt", kWindows);
+        WriteFile(*dir / "d/a.htm", kWindows);
+        WriteFile(*dir / "d/b.bak", kWindows);
+        WriteFile(*dir / "d/sub/c.txt", kWindows);
+        desktop->openAnswers.enqueue(Q(*dir / "d/a.txt"));
+        window->RadioButton18->click();
+        QCOMPARE(window->Edit1->text(), Q(*dir / "d/*.*"));
+        window->RadioButton1->setChecked(true);
+        window->RadioButton5->setChecked(true);
+        window->BitBtn1->click();
+        const Bytes converted = Bytes(kLatin2).replace(kLatin2.size() - 2, 2, "\n");
+        QCOMPARE(ReadFile(*dir / "d/a.htm"), converted); // first by name
+        QCOMPARE(ReadFile(*dir / "d/a.bak"), kWindows);
+        QCOMPARE(ReadFile(*dir / "d/a.txt"), kWindows); // its backup name was taken
+        QCOMPARE(ReadFile(*dir / "d/b.bak"), kWindows);
+        QCOMPARE(ReadFile(*dir / "d/sub/c.txt"), kWindows);
+        QVERIFY(window->Gauge2->isHidden());
+
+        // A second run converts nothing.
+        desktop->openAnswers.enqueue(Q(*dir / "d/a.txt"));
+        window->RadioButton18->click();
+        window->RadioButton1->setChecked(true);
+        window->RadioButton5->setChecked(true);
+        window->BitBtn1->click();
+        QCOMPARE(ReadFile(*dir / "d/a.htm"), converted);
+        QCOMPARE(ReadFile(*dir / "d/a.txt"), kWindows);
+        QCOMPARE(ReadFile(*dir / "d/a.bak"), kWindows);
+    }
+
+    void directoryModeRewritesCharsetsIntoUtf8() {
+        fs::create_directory(*dir / "web");
+        WriteFile(*dir / "web/page.html", "<meta charset=windows-1250>\x9E");
+        WriteFile(*dir / "web/other.htm", "<meta charset=windows-1250>\x9E");
+        window->RadioButton18->click(); // the dialog is cancelled: the mask is typed
+        window->Edit1->setText(Q(*dir / "web/*.*"));
+        window->RadioButton1->setChecked(true);
+        window->RadioButton21->setChecked(true);
+        window->BitBtn1->click();
+        QCOMPARE(ReadFile(*dir / "web/page.html"), Bytes("<meta charset=utf-8\" />ž"));
+        QCOMPARE(ReadFile(*dir / "web/other.htm"), Bytes("<meta charset=windows-1250>ž"));
+    }
+
+    void commandLineConvertsAndCloses() {
+        WriteFile(*dir / "in.txt", "\xE1\xB9");
+        Open({Q(*dir / "in.txt"), Q(*dir / "out.txt"), "iw"});
+        window->show();
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(ReadFile(*dir / "out.txt"), Bytes("\xE1\x9A"));
+    }
+
+    void commandLineWithAnUnknownCodeOpensTheHelp() {
+        WriteFile(*dir / "in.txt", "\xE1");
+        WriteFile(*dir / "out.txt", "keep");
+        Open({Q(*dir / "in.txt"), Q(*dir / "out.txt"), "XX"});
+        window->show();
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(desktop->openedDocuments, QStringList{window->HelpIndexPath});
+        QCOMPARE(ReadFile(*dir / "out.txt"), Bytes("keep"));
+    }
+
+    void commandLineWithEqualNamesRefusesAndCloses() {
+        WriteFile(*dir / "in.txt", "\xE1");
+        Open({Q(*dir / "in.txt"), Q(*dir / "in.txt"), "WL"});
+        window->show();
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(desktop->MessageTexts(),
+                 QStringList{" Cilovy soubor nesmi mit stejne jmeno jako zdrojovy!"});
+        QCOMPARE(ReadFile(*dir / "in.txt"), Bytes("\xE1"));
+    }
+
+    void commandLineWithAMissingSourceStaysOpen() {
+        Open({Q(*dir / "missing.txt"), Q(*dir / "out.txt"), "WL"});
+        window->show();
+        QTest::qWait(50);
+        QVERIFY(window->isVisible());
+        QVERIFY(!fs::exists(*dir / "out.txt"));
+    }
+
+    void lineEndCommandsWriteBesideTheSource() {
+        WriteFile(*dir / "a.txt", "a\nb\n");
+        window->Edit1->setText(Q(*dir / "a.txt"));
+        window->LinuxWin1->trigger();
+        QCOMPARE(window->Edit2->text(), Q(*dir / "a.txt_"));
+        QCOMPARE(ReadFile(*dir / "a.txt_"), Bytes("a\r\nb\r\n"));
+        QCOMPARE(desktop->beeps, 1);
+
+        window->Edit1->setText(Q(*dir / "a.txt_"));
+        window->Edit2->setText(Q(*dir / "back.txt"));
+        window->WinLinux1->trigger();
+        QCOMPARE(ReadFile(*dir / "back.txt"), Bytes("a\nb\n"));
+    }
+
+    void lineEndCommandsRefuseMissingSourcesAndTheSourceAsTarget() {
+        window->Edit1->setText(Q(*dir / "missing.txt"));
+        window->SpeedButton8->click();
+        QCOMPARE(desktop->MessageTexts(), QStringList{"Soubor \"" + Q(*dir / "missing.txt") +
+                                                      "\" z edit pole ZDROJ! neexistuje!"});
+        QCOMPARE(window->Edit1->text(), QString("c:\\text.txt"));
+
+        desktop->messages.clear();
+        WriteFile(*dir / "a.txt", "a\r\n");
+        window->Edit1->setText(Q(*dir / "a.txt"));
+        window->Edit2->setText(Q((dir->Path() / "." / "a.txt").string()));
+        window->SpeedButton9->click();
+        QCOMPARE(desktop->MessageTexts(),
+                 QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
+        QCOMPARE(ReadFile(*dir / "a.txt"), Bytes("a\r\n"));
+    }
+
+    void closingStoresTheZoomSteps() {
+        window->SpeedButton5->click();
+        window->Zvti1->trigger();
+        QCOMPARE(window->ZoomPercent, 110);
+        window->close();
+        QCOMPARE(morvex::ReadRegString("HCU", "software\\talvino", "velik"), std::string("110"));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"
