@@ -62,7 +62,13 @@ std::string ReadRegString(const std::string& root, const std::string& keyPath,
 
 bool WriteRegInteger(const std::string& keyPath, const std::string& valueName, int value) {
     auto store = OpenStore(kCurrentUser);
-    store->setValue(SettingsKey(kCurrentUser, keyPath, valueName), value);
+    const QString key = SettingsKey(kCurrentUser, keyPath, valueName);
+    // Writing the store syncs it to disk, which after a large conversion waits for
+    // that file's data too: a value that is already stored is not written again.
+    if (store->value(key).toString() == QString::number(value)) {
+        return store->status() == QSettings::NoError;
+    }
+    store->setValue(key, value);
     store->sync();
     return store->status() == QSettings::NoError;
 }

@@ -39,4 +39,21 @@ public:
     void OpenDocument(const QString& path) override;
 };
 
+// The desktop of a run without a screen: no dialog is shown, messages go to standard
+// error, and the help page is named instead of opened.
+class ConsoleDesktop : public DesktopServices {
+public:
+    void Beep() override {}
+    void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) override;
+    void RunOpenDialog(QWidget*, FileDialogState&) override {}
+    void OpenDocument(const QString& path) override;
+
+    bool Refused() const { return refused_; } // an information box or the help page
+    bool Failed() const { return failed_; }   // a warning or an error box
+
+private:
+    bool refused_ = false;
+    bool failed_ = false;
+};
+
 } // namespace morvex

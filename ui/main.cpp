@@ -2,8 +2,10 @@
 
 #include "DesktopServices.h"
 #include "morvex_u.h"
+#include "tools/Tools.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,28 +21,62 @@ bool HasDisplay() {
     return false;
 }
 
+// Started with three parameters on a machine without a screen: the window converts
+// the file offscreen, exactly as it would on a screen, and tells the outcome by the
+// exit status: 0 converted, 1 a file could not be read or written, 2 refused.
+int ConvertWithoutScreen(const QStringList& parameters) {
+    morvex::ConsoleDesktop desktop;
+    morvex::TForm1 window(desktop, parameters);
+    if (!window.StartedUp()) {
+        return 1;
+    }
+    window.FormActivate(); // the window becomes active: the command-line check runs
+    if (window.Closed()) {
+        return desktop.Refused() ? 2 : 0;
+    }
+    if (!desktop.Failed()) {
+        std::fprintf(stderr, "morvex32: \"%s\" neexistuje, nelze jej číst nebo je prázdný.\n",
+                     qPrintable(parameters[0]));
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool threeParameters = argc == 4;
-    if (!HasDisplay()) {
+    const bool headless = !HasDisplay();
+    if (headless) {
         if (!threeParameters) {
             std::fputs("Morvex32 potřebuje grafické prostředí (X11 nebo Wayland).\n"
                        "Pro převod souboru bez okna spusťte morvex32 ZDROJ CÍL KÓD nebo morvex.\n",
                        stderr);
             return 1;
         }
-        // Converting one file needs no screen: the window lives offscreen.
+        // No screen: the window lives offscreen, and the offscreen platform's notes
+        // about what it cannot do are of no interest.
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) {
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+            }
+        });
     }
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(morvex::TForm1::kCaption);
+    const QStringList parameters = QApplication::arguments().mid(1);
+    if (headless) {
+        return ConvertWithoutScreen(parameters);
+    }
 
     morvex::QtDesktop desktop;
-    QStringList parameters = QApplication::arguments().mid(1);
     morvex::TForm1 window(desktop, parameters);
     if (!window.StartedUp()) {
         return 1;
+    }
+    // Without a window manager (a bare X server) maximising is up to the program.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window.setGeometry(screen->availableGeometry());
     }
     window.showMaximized();
     return application.exec();

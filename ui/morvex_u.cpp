@@ -53,7 +53,10 @@ QPushButton* PictureButton(const char* name, const QString& caption, const QStri
 
 QGroupBox* RedFrame(const char* name, const QString& caption) {
     auto* frame = Named<QGroupBox>(name, caption);
-    frame->setStyleSheet(QString("QGroupBox#%1 { background-color: #e04848; }").arg(name));
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, QColor(0xe0, 0x48, 0x48));
+    frame->setPalette(palette);
+    frame->setAutoFillBackground(true);
     return frame;
 }
 
@@ -84,9 +87,13 @@ TForm1::TForm1(DesktopServices& desktop, QStringList parameters, QWidget* parent
 
     Splitter1 = Named<QSplitter>("Splitter1", Qt::Horizontal);
     Splitter1->setHandleWidth(6);
-    Splitter1->setStyleSheet("QSplitter#Splitter1::handle { background-color: teal; }");
     Splitter1->addWidget(CreateInputHalf());
     Splitter1->addWidget(CreateOutputHalf());
+    QSplitterHandle* handle = Splitter1->handle(1);
+    QPalette teal = handle->palette();
+    teal.setColor(QPalette::Window, QColor(0, 128, 128));
+    handle->setPalette(teal);
+    handle->setAutoFillBackground(true);
     layout->addWidget(Splitter1, 1);
     setCentralWidget(central);
 
@@ -380,6 +387,7 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     FormCloseQuery();
+    closed_ = true;
     event->accept();
 }
 
@@ -401,7 +409,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormActivate() {
-    if (isVisible()) { // a window that has closed is not activated again
+    if (!closed_) { // a window that has closed is not activated again
         RunCommandLine();
     }
 }

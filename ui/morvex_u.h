@@ -34,6 +34,8 @@ public:
 
     // False when the working folder could not be had; the program then ends.
     bool StartedUp() const { return startedUp_; }
+    // True once the window has closed, which ends the program.
+    bool Closed() const { return closed_; }
 
     // Values fixed at start-up.
     QString WorkDirectory;
@@ -185,6 +187,7 @@ private:
     QStringList parameters_;
     Conversion conversion_{*this};
     bool startedUp_ = true;
+    bool closed_ = false;
     bool busy_ = false;
     double scale_ = 1.0;
 };

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
@@ -305,6 +306,37 @@ private slots:
         QCOMPARE(desktop->MessageTexts(),
                  QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
         QCOMPARE(ReadFile(*dir / "a.txt"), Bytes("a\r\n"));
+    }
+
+    void paneModeRemovesTheWorkingFilesAfterAnError() {
+        fs::create_directories(window->WorkFile2.toStdString()); // cannot be created as a file
+        window->Memo1->setPlainText(morvex::DecodePaneBytes(kWindows).trimmed());
+        window->RadioButton5->setChecked(true);
+        window->BitBtn1->click();
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+        QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
+        QVERIFY(desktop->messages[0].second.contains("xwzyx902.tmp"));
+        QVERIFY(!fs::exists(window->WorkFile1.toStdString()));
+        // The window works on: the next run converts.
+        fs::remove(window->WorkFile2.toStdString());
+        window->BitBtn1->click();
+        QCOMPARE(window->Memo2->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
+    }
+
+    void noSecondCommandStartsWhileAConversionRuns() {
+        WriteFile(*dir / "big.txt", Bytes(5 * 31440, '\x9A'));
+        WriteFile(*dir / "other.txt", "a\n");
+        PickFile(*dir / "big.txt");
+        window->RadioButton5->setChecked(true);
+        // Pending messages are processed after every block: these clicks arrive then.
+        QTimer::singleShot(0, window.get(), [this] {
+            window->BitBtn1->click();
+            window->LinuxWin1->trigger();
+        });
+        window->BitBtn1->click();
+        QCOMPARE(desktop->beeps, 1);
+        QVERIFY(!fs::exists(*dir / "big.txt_"));
+        QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(5 * 31440, '\xE7'));
     }
 
     void closingStoresTheZoomSteps() {

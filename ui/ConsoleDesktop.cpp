@@ -1,0 +1,17 @@
+#include "DesktopServices.h"
+
+#include <cstdio>
+
+namespace morvex {
+
+void ConsoleDesktop::ShowMessage(QWidget*, MessageKind kind, const QString& text) {
+    (kind == MessageKind::Information ? refused_ : failed_) = true;
+    std::fprintf(stderr, "morvex32: %s\n", qPrintable(QString(text).replace('\r', '\n')));
+}
+
+void ConsoleDesktop::OpenDocument(const QString& path) {
+    refused_ = true;
+    std::fprintf(stderr, "morvex32: neznámý kód převodu; nápověda: %s\n", qPrintable(path));
+}
+
+} // namespace morvex
