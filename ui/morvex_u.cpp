@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -306,9 +307,12 @@ void TForm1::CreateMenus() {
     action(file, "Poslat1", "Poslat...", nullptr);
     file->addSeparator();
     Konec1 = action(file, "Konec1", "Konec", &TForm1::Konec1Click);
-    // The menu's shortcut wins over the panes' own Ctrl+X.
     Konec1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     Konec1->setShortcutContext(Qt::ApplicationShortcut);
+    // The menu's shortcut wins over the text fields' own Ctrl+X (cut).
+    for (QWidget* field : std::initializer_list<QWidget*>{Memo1, Memo2, Edit1, Edit2}) {
+        field->installEventFilter(this);
+    }
 
     QMenu* tools = menuBar()->addMenu("Nástroje");
     tools->setObjectName("Nstroje1");
@@ -389,6 +393,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
     FormCloseQuery();
     closed_ = true;
     event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_X)) {
+        event->ignore(); // not the field's: the shortcut map hands it to "Konec"
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::changeEvent(QEvent* event) {

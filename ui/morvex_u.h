@@ -149,7 +149,11 @@ public:
     void RestoreTitle() override;
     void ProcessPendingMessages() override;
 
+    // The content's scale: start-up scaling and zoom steps multiplied.
+    double ContentScale() const { return scale_; }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -339,6 +339,32 @@ private slots:
         QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(5 * 31440, '\xE7'));
     }
 
+    void startUpScalingAndZoomSteps() {
+        // The offscreen screen is 800 pixels wide at 96 per inch: 122/100 only.
+        QCOMPARE(window->ContentScale(), 1.22);
+        QCOMPARE(window->Memo1->font().pointSizeF(), 8 * 1.22);
+        window->SpeedButton5->click();
+        QCOMPARE(window->Memo1->font().pointSizeF(), 8 * 1.22 * 1.05);
+        window->Zmeni1->trigger();
+        QCOMPARE(window->ZoomPercent, 100);
+        QVERIFY(qAbs(window->Memo1->font().pointSizeF() - 8 * 1.22) < 1e-9);
+        for (int step = 0; step < 21; ++step) {
+            window->SpeedButton6->click();
+        }
+        QCOMPARE(window->ZoomPercent, -5);
+    }
+
+    void controlXEndsTheProgramEvenInAPane() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->Memo1->setPlainText("text");
+        window->Memo1->selectAll();
+        window->Memo1->setFocus();
+        QTest::keyClick(window->Memo1, Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(window->Closed());
+        QCOMPARE(window->Memo1->toPlainText(), QString("text")); // nothing was cut
+    }
+
     void closingStoresTheZoomSteps() {
         window->SpeedButton5->click();
         window->Zvti1->trigger();
