@@ -1,5 +1,6 @@
 #include "DesktopServices.h"
 
+#include <QPrinter>
 #include <cstdio>
 
 namespace morvex {
@@ -12,6 +13,10 @@ void ConsoleDesktop::ShowMessage(QWidget*, MessageKind kind, const QString& text
 void ConsoleDesktop::OpenDocument(const QString& path) {
     refused_ = true;
     std::fprintf(stderr, "morvex32: neznámý kód převodu; nápověda: %s\n", qPrintable(path));
+}
+
+std::unique_ptr<QPrinter> ConsoleDesktop::DefaultPrinter() {
+    return nullptr;
 }
 
 } // namespace morvex

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextBlock>
 #include <sys/stat.h>
 
 namespace morvex {
@@ -75,7 +74,7 @@ void TForm1::RadioButton8Click() {
     RadioButton14->setChecked(true);
     if (RadioButton8->isChecked()) {
         OpenDialog1.title = "Zadejte soubor pro převod";
-        desktop_.RunOpenDialog(this, OpenDialog1);
+        desktop_.RunOpenDialog(this, OpenDialog1); // after Cancel, the name it held
         Edit2->setText(OpenDialog1.fileName);
     }
 }
@@ -226,14 +225,7 @@ void TForm1::ConvertPane() {
         }
     } removeWorkFiles{WorkFile1, WorkFile2};
 
-    QStringList lines;
-    for (QTextBlock block = Memo1->document()->begin(); block.isValid(); block = block.next()) {
-        lines << block.text();
-    }
-    if (Memo1->document()->isEmpty()) {
-        lines.clear();
-    }
-    const std::string bytes = PaneFileBytes(lines);
+    const std::string bytes = PaneFileBytes(DisplayedLines(Memo1));
     File work = File::Create(LocalName(WorkFile1));
     work.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     work.Close();

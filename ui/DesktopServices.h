@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
+class QPrinter;
 class QWidget;
 
 // What the window asks of the desktop: the beep, message boxes, the file dialogs
@@ -25,9 +27,17 @@ public:
     // A modal box with one OK button.
     virtual void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) = 0;
     // Shows the open dialog; a chosen name replaces dialog.fileName, Cancel keeps it.
-    virtual void RunOpenDialog(QWidget* parent, FileDialogState& dialog) = 0;
+    // True when a name was chosen.
+    virtual bool RunOpenDialog(QWidget* parent, FileDialogState& dialog) = 0;
+    // The same for the save dialog, which does not ask before naming an existing file.
+    virtual bool RunSaveDialog(QWidget* parent, FileDialogState& dialog) = 0;
     // Opens a document in the program registered for it.
     virtual void OpenDocument(const QString& path) = 0;
+    // Opens the mail program's compose window with this body and nothing else; false
+    // when the hand-over failed.
+    virtual bool ComposeMail(const QString& body) = 0;
+    // The system's default printer, or nullptr when there is none.
+    virtual std::unique_ptr<QPrinter> DefaultPrinter() = 0;
 };
 
 // The real desktop, through Qt.
@@ -35,8 +45,11 @@ class QtDesktop : public DesktopServices {
 public:
     void Beep() override;
     void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) override;
-    void RunOpenDialog(QWidget* parent, FileDialogState& dialog) override;
+    bool RunOpenDialog(QWidget* parent, FileDialogState& dialog) override;
+    bool RunSaveDialog(QWidget* parent, FileDialogState& dialog) override;
     void OpenDocument(const QString& path) override;
+    bool ComposeMail(const QString& body) override;
+    std::unique_ptr<QPrinter> DefaultPrinter() override;
 };
 
 // The desktop of a run without a screen: no dialog is shown, messages go to standard
@@ -45,8 +58,11 @@ class ConsoleDesktop : public DesktopServices {
 public:
     void Beep() override {}
     void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) override;
-    void RunOpenDialog(QWidget*, FileDialogState&) override {}
+    bool RunOpenDialog(QWidget*, FileDialogState&) override { return false; }
+    bool RunSaveDialog(QWidget*, FileDialogState&) override { return false; }
     void OpenDocument(const QString& path) override;
+    bool ComposeMail(const QString&) override { return false; }
+    std::unique_ptr<QPrinter> DefaultPrinter() override;
 
     bool Refused() const { return refused_; } // an information box or the help page
     bool Failed() const { return failed_; }   // a warning or an error box

@@ -100,7 +100,9 @@ TForm1::TForm1(DesktopServices& desktop, QStringList parameters, QWidget* parent
 
     StatusBar1 = Named<QLabel>("StatusBar1");
     statusBar()->addWidget(StatusBar1, 1);
+    ConnectPaneCommands();
     CreateMenus();
+    AboutBox = new TAboutBox(this);
     FormCreate();
 }
 
@@ -121,13 +123,14 @@ void TForm1::CreateToolbar(QWidget* panel) {
     };
     SpeedButton5 = tool("SpeedButton5", "Zvětši", QStyle::SP_ArrowUp, &TForm1::SpeedButton5Click);
     SpeedButton6 = tool("SpeedButton6", "Zmenši", QStyle::SP_ArrowDown, &TForm1::SpeedButton6Click);
-    SpeedButton2 = tool("SpeedButton2", "Vytvořit soubor", QStyle::SP_FileIcon, nullptr);
-    SpeedButton1 = tool("SpeedButton1", "Poslat", QStyle::SP_CommandLink, nullptr);
+    SpeedButton2 = tool("SpeedButton2", "Vytvořit soubor", QStyle::SP_FileIcon, &TForm1::Nov1Click);
+    SpeedButton1 = tool("SpeedButton1", "Poslat", QStyle::SP_CommandLink, &TForm1::Poslat1Click);
     SpeedButton8 = tool("SpeedButton8", "Převod text. souboru LINUX na text. soubor WINDOWS",
                         QStyle::SP_ArrowForward, &TForm1::LinuxWin1Click);
     SpeedButton9 = tool("SpeedButton9", "Převod text. souboru WINDOWS na text. soubor LINUX",
                         QStyle::SP_ArrowBack, &TForm1::WinLinux1Click);
-    SpeedButton4 = tool("SpeedButton4", "Pomoc", QStyle::SP_DialogHelpButton, nullptr);
+    SpeedButton4 =
+        tool("SpeedButton4", "Pomoc", QStyle::SP_DialogHelpButton, &TForm1::Npovda1Click);
     SpeedButton3 = tool("SpeedButton3", "Ukončení programu", QStyle::SP_DialogCloseButton,
                         &TForm1::Konec1Click);
 
@@ -302,9 +305,9 @@ void TForm1::CreateMenus() {
     };
     QMenu* file = menuBar()->addMenu("Soubor");
     file->setObjectName("Soubor1");
-    action(file, "Nov1", "Nový...", nullptr);
+    Nov1 = action(file, "Nov1", "Nový...", &TForm1::Nov1Click);
     file->addSeparator();
-    action(file, "Poslat1", "Poslat...", nullptr);
+    Poslat1 = action(file, "Poslat1", "Poslat...", &TForm1::Poslat1Click);
     file->addSeparator();
     Konec1 = action(file, "Konec1", "Konec", &TForm1::Konec1Click);
     Konec1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -324,9 +327,9 @@ void TForm1::CreateMenus() {
 
     QMenu* help = menuBar()->addMenu("Pomoc");
     help->setObjectName("Pomoc1");
-    action(help, "Npovda1", "Nápověda", nullptr);
+    Npovda1 = action(help, "Npovda1", "Nápověda", &TForm1::Npovda1Click);
     help->addSeparator();
-    action(help, "Oprogramu1", "O programu", nullptr);
+    Oprogramu1 = action(help, "Oprogramu1", "O programu", &TForm1::Oprogramu1Click);
 }
 
 void TForm1::FormCreate() {
@@ -396,6 +399,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CheckBox1 || watched == CheckBox2) {
+        return WordWrapMouseEvent(static_cast<QCheckBox*>(watched), event) ||
+               QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::ShortcutOverride &&
         static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_X)) {
         event->ignore(); // not the field's: the shortcut map hands it to "Konec"

@@ -2,6 +2,7 @@
 
 #include "DesktopServices.h"
 #include "Gauges.h"
+#include "about_u.h"
 #include "jobs/FileJob.h"
 #include "kernels/Conversion.h"
 
@@ -117,10 +118,16 @@ public:
 
     QLabel* StatusBar1;
     FileDialogState OpenDialog1;
+    FileDialogState SaveDialog1;
+    TAboutBox* AboutBox;
 
     QAction* LinuxWin1;
     QAction* WinLinux1;
+    QAction* Nov1;
+    QAction* Poslat1;
     QAction* Konec1;
+    QAction* Npovda1;
+    QAction* Oprogramu1;
     QAction* Zvti1;
     QAction* Zmeni1;
 
@@ -139,6 +146,23 @@ public slots:
     void LinuxWin1Click();
     void WinLinux1Click();
 
+    // Pane commands.
+    void BitBtn8Click();
+    void BitBtn2Click();
+    void BitBtn5Click();
+    void BitBtn3Click();
+    void BitBtn6Click();
+    void BitBtn4Click();
+    void BitBtn7Click();
+    void BitBtn9Click();
+    void BitBtn10Click();
+
+    // Small menu commands.
+    void Nov1Click();
+    void Poslat1Click();
+    void Npovda1Click();
+    void Oprogramu1Click();
+
 public:
     // Progress of a running conversion.
     void ShowStatus(std::string_view text) override;
@@ -148,6 +172,10 @@ public:
     void SetTitle(std::string_view title) override;
     void RestoreTitle() override;
     void ProcessPendingMessages() override;
+
+    // A pane's lines as it displays them: with word wrap on, a wrapped line counts as
+    // several. A final line break adds no empty line; an empty pane has none.
+    static QStringList DisplayedLines(const QPlainTextEdit* pane);
 
     // The content's scale: start-up scaling and zoom steps multiplied.
     double ContentScale() const { return scale_; }
@@ -163,6 +191,7 @@ private:
     QGroupBox* CreateInputHalf();
     QGroupBox* CreateOutputHalf();
     void CreateMenus();
+    void ConnectPaneCommands();
     void FormCreate();
     void ScaleContent(double multiplier, double divisor);
     bool FormCloseQuery();
@@ -181,10 +210,18 @@ private:
     void FinalReset(const QString& keptTitle);
     void RewriteCharsetIfAsked(const QString& target);
     void RunLineEndCommand(void (*convert)(const std::string&, const std::string&));
+    void SavePane(const QPlainTextEdit* pane);
+    void PrintPane();
+    // Flips a "Wordwrap" box, which its pane's wrap follows.
+    void FlipWordWrap(QCheckBox* box);
+    // The mouse on a "Wordwrap" box; true when the event is handled here.
+    bool WordWrapMouseEvent(QCheckBox* box, QEvent* event);
 
     // Runs a command unless another conversion is running; shows a file error that
     // ends it in an error box after closing the job's files.
     void RunExclusive(const std::function<void()>& command);
+    // Runs a command and shows an error that ends it in an error box.
+    void Guarded(const std::function<void()>& command);
     void Refuse(MessageKind kind, const QString& text);
 
     DesktopServices& desktop_;

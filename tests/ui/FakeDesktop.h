@@ -2,8 +2,10 @@
 
 #include "ui/DesktopServices.h"
 
+#include <QPrinter>
 #include <QQueue>
 #include <QStringList>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,16 +19,27 @@ public:
     void ShowMessage(QWidget*, MessageKind kind, const QString& text) override {
         messages.emplace_back(kind, text);
     }
-    void RunOpenDialog(QWidget*, FileDialogState& dialog) override {
+    bool RunOpenDialog(QWidget*, FileDialogState& dialog) override {
         dialogTitles << dialog.title;
-        if (!openAnswers.isEmpty()) {
-            QString answer = openAnswers.dequeue();
-            if (!answer.isNull()) { // a null answer stands for Cancel
-                dialog.fileName = answer;
-            }
-        }
+        return Answer(openAnswers, dialog);
+    }
+    bool RunSaveDialog(QWidget*, FileDialogState& dialog) override {
+        return Answer(saveAnswers, dialog);
     }
     void OpenDocument(const QString& path) override { openedDocuments << path; }
+    bool ComposeMail(const QString& body) override {
+        mailBodies << body;
+        return mailWorks;
+    }
+    std::unique_ptr<QPrinter> DefaultPrinter() override {
+        if (printFile.isEmpty()) {
+            return nullptr;
+        }
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(printFile);
+        return printer;
+    }
 
     QStringList MessageTexts() const {
         QStringList texts;
@@ -36,9 +49,24 @@ public:
         return texts;
     }
 
+    static bool Answer(QQueue<QString>& answers, FileDialogState& dialog) {
+        if (answers.isEmpty() || answers.head().isNull()) {
+            if (!answers.isEmpty()) {
+                answers.dequeue();
+            }
+            return false;
+        }
+        dialog.fileName = answers.dequeue();
+        return true;
+    }
+
     int beeps = 0;
     std::vector<std::pair<MessageKind, QString>> messages;
-    QQueue<QString> openAnswers;
+    QQueue<QString> openAnswers; // a null answer stands for Cancel
+    QQueue<QString> saveAnswers;
+    QStringList mailBodies;
+    bool mailWorks = true;
+    QString printFile; // where the default printer prints; empty: no printer
     QStringList dialogTitles;
     QStringList openedDocuments;
 };

@@ -1,0 +1,287 @@
+// The pane commands and the small menu commands, on real widgets and files.
+
+#include "FakeDesktop.h"
+#include "TestSupport.h"
+#include "ui/PaneText.h"
+#include "ui/morvex_u.h"
+
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+using morvex::TForm1;
+using morvex::test::Bytes;
+using morvex::test::FakeDesktop;
+using morvex::test::ReadFile;
+using morvex::test::TempDir;
+using morvex::test::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
+// The text of a PDF file, page by page as pdftotext lays it out.
+std::string PdfText(const std::string& path) {
+    return morvex::test::RunProgram({"pdftotext", "-layout", path, "-"}).out;
+}
+
+} // namespace
+
+class PaneCommandsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<FakeDesktop> desktop;
+    std::unique_ptr<TForm1> window;
+
+    void Load(const std::string& path) {
+        desktop->openAnswers.enqueue(Q(path));
+        window->BitBtn8->click();
+    }
+
+    Bytes Save(QPushButton* button) {
+        desktop->saveAnswers.enqueue(Q(*dir / "saved.txt"));
+        button->click();
+        return ReadFile(*dir / "saved.txt");
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TempDir>();
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*dir / "run"));
+        fs::create_directory(*dir / "run");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Q(*dir / "config"));
+        desktop = std::make_unique<FakeDesktop>();
+        window = std::make_unique<TForm1>(*desktop, QStringList{});
+        window->resize(1000, 700);
+    }
+
+    void cleanup() {
+        window.reset();
+        desktop.reset();
+        dir.reset();
+    }
+
+    void loadsAFileUpToTheLimitWhole() {
+        Bytes text = Bytes(42574, 'a') + "\r\n";
+        WriteFile(*dir / "limit.txt", text);
+        window->Memo1->setPlainText("old");
+        Load(*dir / "limit.txt");
+        QCOMPARE(window->Memo1->toPlainText(), QString(42574, 'a'));
+        QCOMPARE(window->Edit1->text(), Q(*dir / "limit.txt"));
+        QVERIFY(desktop->messages.empty());
+        QCOMPARE(desktop->beeps, 0);
+    }
+
+    void appendsTheStartOfALargerFileWithAWarning() {
+        Bytes text = "first\r\nsecond\nthird" + Bytes(42577, 'b');
+        WriteFile(*dir / "big.txt", text);
+        window->Memo1->setPlainText("kept");
+        Load(*dir / "big.txt");
+        QCOMPARE(window->Memo1->toPlainText(),
+                 "kept\nfirst\nsecond\nthird" + QString(2300 - 19, 'b'));
+        QCOMPARE(window->Edit1->text(), Q(*dir / "big.txt"));
+        QCOMPARE(desktop->beeps, 1);
+        QCOMPARE(desktop->MessageTexts(),
+                 QStringList{"Velikost souboru přesahuje kapacitu edit. okna 42576 znaků!\r"
+                             "Toto je nahraných prvních 2300 znaků.\r"
+                             "Tento soubor převeďte jako převod ze souboru do souboru, kde je "
+                             "neomezená velikost!"});
+    }
+
+    void loadingAnEmptyFileEmptiesThePane() {
+        WriteFile(*dir / "empty.txt", "");
+        window->Memo1->setPlainText("old");
+        Load(*dir / "empty.txt");
+        QCOMPARE(window->Memo1->toPlainText(), QString());
+        QVERIFY(desktop->messages.empty());
+    }
+
+    void loadingAMissingFileShowsTheErrorAndKeepsThePane() {
+        window->Memo1->setPlainText("old");
+        Load(*dir / "missing.txt");
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+        QVERIFY(desktop->messages[0].second.contains("missing.txt"));
+        QCOMPARE(window->Memo1->toPlainText(), QString("old"));
+    }
+
+    void everyByteSurvivesLoadAndSave() {
+        Bytes line;
+        for (int b = 0; b < 256; ++b) {
+            if (b != '\n' && b != '\r') {
+                line += static_cast<char>(b);
+            }
+        }
+        WriteFile(*dir / "bytes.txt", line + "\r\n" + line + "\r\n");
+        Load(*dir / "bytes.txt");
+        QCOMPARE(Save(window->BitBtn2), line + "\r\n" + line + "\r\n");
+        // Through the output pane too.
+        const QString text = morvex::DecodePaneBytes(line);
+        window->Memo2->setPlainText(text + '\n' + text);
+        QCOMPARE(Save(window->BitBtn5), line + "\r\n" + line + "\r\n");
+    }
+
+    void savesLinesWithCarriageReturnLineFeeds() {
+        QCOMPARE(Save(window->BitBtn2), Bytes()); // an empty pane: an empty file
+        window->Memo1->setPlainText("a\nb");
+        QCOMPARE(Save(window->BitBtn2), Bytes("a\r\nb\r\n"));
+        window->Memo1->setPlainText("a\nb\n");
+        QCOMPARE(Save(window->BitBtn2), Bytes("a\r\nb\r\n"));
+        desktop->saveAnswers.enqueue(QString()); // Cancel saves nothing
+        WriteFile(*dir / "saved.txt", "untouched");
+        window->BitBtn2->click();
+        QCOMPARE(ReadFile(*dir / "saved.txt"), Bytes("untouched"));
+    }
+
+    void aWrappedPaneSavesItsDisplayedLines() {
+        const QString words = "slovo slovo slovo slovo slovo slovo slovo slovo slovo slovo "
+                              "slovo slovo slovo slovo slovo slovo slovo slovo slovo slovo";
+        window->Memo1->setPlainText(words);
+        window->show();
+        QTest::mouseClick(window->CheckBox1, Qt::RightButton);
+        window->Memo1->setFixedWidth(200);
+        QCoreApplication::processEvents();
+        Bytes saved = Save(window->BitBtn2);
+        QVERIFY(std::count(saved.begin(), saved.end(), '\n') > 2);
+        Bytes joined = saved;
+        std::erase(joined, '\r');
+        std::replace(joined.begin(), joined.end(), '\n', '|');
+        // Only the line breaks are new: the text is all there, in order.
+        Bytes withoutBreaks = joined;
+        std::erase(withoutBreaks, '|');
+        Bytes expected = words.toStdString();
+        QCOMPARE(withoutBreaks, expected);
+    }
+
+    void onlyTheRightButtonFlipsWordWrap() {
+        window->show();
+        QTest::mouseClick(window->CheckBox1, Qt::LeftButton);
+        QVERIFY(!window->CheckBox1->isChecked());
+        QCOMPARE(window->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QTest::mouseClick(window->CheckBox1, Qt::RightButton);
+        QVERIFY(window->CheckBox1->isChecked());
+        QCOMPARE(window->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QTest::mouseClick(window->CheckBox1, Qt::LeftButton);
+        QVERIFY(window->CheckBox1->isChecked());
+        QTest::mouseClick(window->CheckBox2, Qt::RightButton);
+        QCOMPARE(window->Memo2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QTest::mouseClick(window->CheckBox2, Qt::MiddleButton);
+        QCOMPARE(window->Memo2->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
+    void selectAndClear() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->Memo1->setPlainText("abc");
+        window->BitBtn3->click();
+        QCOMPARE(window->Memo1->textCursor().selectedText(), QString("abc"));
+        QVERIFY(window->Memo1->hasFocus());
+        window->Memo2->setPlainText("xyz");
+        window->BitBtn7->setFocus();
+        window->BitBtn7->click();
+        QCOMPARE(window->Memo2->toPlainText(), QString());
+        QVERIFY(!window->Memo2->hasFocus());
+        window->BitBtn4->click();
+        QCOMPARE(window->Memo1->toPlainText(), QString());
+        QVERIFY(window->Memo1->hasFocus());
+    }
+
+    void printsTheChosenPaneIntoTheDefaultPrinter() {
+        desktop->printFile = Q(*dir / "input.pdf");
+        QStringList lines;
+        for (int i = 1; i <= 120; ++i) {
+            lines << QString("radek %1").arg(i);
+        }
+        lines << QString(400, 'w') << "konec\fnova strana";
+        window->Memo1->setPlainText(lines.join('\n'));
+        window->Memo2->setPlainText("vystup");
+        window->BitBtn9->click();
+        QVERIFY(window->BitBtn9->isEnabled());
+        QCOMPARE(window->StatusBar1->text(), QString());
+        QCOMPARE(desktop->beeps, 1);
+
+        std::string text = PdfText(*dir / "input.pdf");
+        std::string info = morvex::test::RunProgram({"pdfinfo", *dir / "input.pdf"}).out;
+        QVERIFY(info.find("Tisk editovacího okna") != std::string::npos);
+        QVERIFY(text.find("radek 1\n") < text.find("radek 2\n"));
+        QVERIFY(text.find("radek 119") < text.find("radek 120"));
+        QVERIFY(text.find("vystup") == std::string::npos);
+        // 120 lines do not fit one page, and the form feed starts another.
+        const auto pages = std::count(text.begin(), text.end(), '\f');
+        QVERIFY(pages >= 3);
+        QVERIFY(text.rfind('\f', text.find("nova strana")) > text.find("konec"));
+        // The 400-character line wraps: no printed line holds it whole.
+        QVERIFY(text.find(std::string(400, 'w')) == std::string::npos);
+        QVERIFY(text.find(std::string(50, 'w')) != std::string::npos);
+
+        desktop->printFile = Q(*dir / "output.pdf");
+        window->BitBtn10->click();
+        QVERIFY(window->BitBtn10->isEnabled() && window->BitBtn9->isEnabled());
+        std::string output = PdfText(*dir / "output.pdf");
+        QVERIFY(output.find("vystup") != std::string::npos);
+        QVERIFY(output.find("radek") == std::string::npos);
+    }
+
+    void withoutAPrinterPrintingSaysSoAndRestoresTheButtons() {
+        window->Memo1->setPlainText("text");
+        window->BitBtn10->click();
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+        QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
+        QVERIFY(desktop->messages[0].second.contains("tiskárna"));
+        QVERIFY(window->BitBtn9->isEnabled() && window->BitBtn10->isEnabled());
+        QCOMPARE(window->StatusBar1->text(), QString());
+    }
+
+    void newFileEmptiesOrCreatesAndCancelDoesNothing() {
+        WriteFile(*dir / "full.txt", "content");
+        desktop->openAnswers.enqueue(Q(*dir / "full.txt"));
+        window->Nov1->trigger();
+        QCOMPARE(ReadFile(*dir / "full.txt"), Bytes());
+        desktop->openAnswers.enqueue(QString());
+        window->SpeedButton2->click();
+        QCOMPARE(fs::directory_iterator(dir->Path()) != fs::directory_iterator(), true);
+        QVERIFY(!fs::exists(*dir / "new.txt"));
+        desktop->openAnswers.enqueue(Q(*dir / "new.txt"));
+        window->SpeedButton2->click();
+        QVERIFY(fs::exists(*dir / "new.txt") && fs::file_size(*dir / "new.txt") == 0);
+    }
+
+    void sendingHandsThePaneToTheMailProgram() {
+        window->Memo1->setPlainText("Dobrý den\nposílám");
+        window->Poslat1->trigger();
+        QCOMPARE(desktop->mailBodies, QStringList{"Dobrý den\r\nposílám\r\n"});
+        QVERIFY(desktop->messages.empty());
+        desktop->mailWorks = false;
+        window->SpeedButton1->click();
+        QCOMPARE(desktop->MessageTexts(), QStringList{"Chyba!"});
+    }
+
+    void helpOpensTheHelpPage() {
+        window->Npovda1->trigger();
+        window->SpeedButton4->click();
+        QCOMPARE(desktop->openedDocuments,
+                 (QStringList{window->HelpIndexPath, window->HelpIndexPath}));
+    }
+
+    void aboutBoxShowsNameAndVersionEveryTime() {
+        for (int time = 0; time < 2; ++time) {
+            QTimer::singleShot(0, window->AboutBox, [this] {
+                QCOMPARE(window->AboutBox->Label1->text(), QString("MORVEX"));
+                QCOMPARE(window->AboutBox->Label2->text(), QString("5.2"));
+                window->AboutBox->Label1->setText("changed");
+                window->AboutBox->OKButton->click();
+            });
+            window->Oprogramu1->trigger();
+        }
+        QCOMPARE(window->AboutBox->windowTitle(), QString("O programu"));
+    }
+};
+
+QTEST_MAIN(PaneCommandsTest)
+#include "PaneCommandsTest.moc"

@@ -1,0 +1,240 @@
+// The commands of the two panes (load, save, select, clear, word wrap, print) and
+// the small menu commands (new file, send, help, about).
+
+#include "PaneText.h"
+#include "Printing.h"
+#include "morvex_u.h"
+#include "tools/File.h"
+#include "tools/Tools.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace morvex {
+
+namespace {
+
+constexpr std::int64_t kWholeLoadLimit = 42576;
+constexpr std::size_t kPartialLoadBytes = 2300;
+
+std::string LocalName(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
+
+std::string ReadBytes(const QString& name, std::size_t most) {
+    File file = File::OpenRead(LocalName(name));
+    std::string bytes(most, '\0');
+    bytes.resize(file.Read(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+    file.Close();
+    return bytes;
+}
+
+void WriteBytes(const QString& name, const std::string& bytes) {
+    File file = File::Create(LocalName(name));
+    file.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    file.Close();
+}
+
+} // namespace
+
+void TForm1::ConnectPaneCommands() {
+    connect(BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
+    connect(BitBtn9, &QPushButton::clicked, this, &TForm1::BitBtn9Click);
+    connect(BitBtn10, &QPushButton::clicked, this, &TForm1::BitBtn10Click);
+    // A pane wraps exactly when its box is checked, whatever checked it.
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        Memo1->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
+        Memo2->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    });
+    CheckBox1->installEventFilter(this);
+    CheckBox2->installEventFilter(this);
+}
+
+bool TForm1::WordWrapMouseEvent(QCheckBox* box, QEvent* event) {
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (!press && event->type() != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    // Only the right (or middle) button changes the box and its pane's wrap, as the
+    // hint says; a left click leaves both as they are.
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+        FlipWordWrap(box);
+    }
+    return true;
+}
+
+void TForm1::FlipWordWrap(QCheckBox* box) {
+    box->setChecked(!box->isChecked());
+}
+
+QStringList TForm1::DisplayedLines(const QPlainTextEdit* pane) {
+    QStringList lines;
+    const QTextDocument* document = pane->document();
+    const bool wrapped = pane->lineWrapMode() != QPlainTextEdit::NoWrap;
+    const qreal width = pane->viewport()->width() - 2 * document->documentMargin();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (!block.next().isValid() && text.isEmpty()) {
+            break; // a final line break adds no line, and an empty pane has none
+        }
+        if (!wrapped || text.isEmpty()) {
+            lines << text;
+            continue;
+        }
+        QTextLayout layout(text, pane->font());
+        QTextOption option;
+        option.setWrapMode(pane->wordWrapMode());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << text.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+void TForm1::Guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        desktop_.ShowMessage(this, MessageKind::Error, QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TForm1::BitBtn8Click() {
+    Guarded([this] {
+        desktop_.RunOpenDialog(this, OpenDialog1); // after Cancel, the name it held
+        Edit1->setText(OpenDialog1.fileName);
+        const QString name = Edit1->text();
+        if (FileSizeOf(LocalName(name)) <= kWholeLoadLimit) {
+            const std::string bytes = ReadBytes(name, static_cast<std::size_t>(kWholeLoadLimit));
+            Memo1->setPlainText(PaneLines(bytes).join('\n'));
+            return;
+        }
+        // Too big for the pane: its start goes in as one more line.
+        QString start = DecodePaneBytes(ReadBytes(name, kPartialLoadBytes));
+        start.replace("\r\n", "\n");
+        Memo1->appendPlainText(start);
+        desktop_.Beep();
+        desktop_.ShowMessage(this, MessageKind::Warning,
+                             QString("Velikost souboru přesahuje kapacitu edit. okna %1 znaků!\r"
+                                     "Toto je nahraných prvních %2 znaků.\r"
+                                     "Tento soubor převeďte jako převod ze souboru do souboru, "
+                                     "kde je neomezená velikost!")
+                                 .arg(kWholeLoadLimit)
+                                 .arg(kPartialLoadBytes));
+    });
+}
+
+void TForm1::SavePane(const QPlainTextEdit* pane) {
+    Guarded([this, pane] {
+        if (desktop_.RunSaveDialog(this, SaveDialog1)) {
+            WriteBytes(SaveDialog1.fileName, PaneFileBytes(DisplayedLines(pane)));
+        }
+    });
+}
+
+void TForm1::BitBtn2Click() {
+    SavePane(Memo1);
+}
+
+void TForm1::BitBtn5Click() {
+    SavePane(Memo2);
+}
+
+void TForm1::BitBtn3Click() {
+    Memo1->setFocus();
+    Memo1->selectAll();
+}
+
+void TForm1::BitBtn6Click() {
+    Memo2->setFocus();
+    Memo2->selectAll();
+}
+
+void TForm1::BitBtn4Click() {
+    Memo1->clear();
+    Memo1->setFocus();
+}
+
+void TForm1::BitBtn7Click() {
+    Memo2->clear();
+}
+
+void TForm1::PrintPane() {
+    desktop_.Beep();
+    ShowStatus("Tisknu, čekej...");
+    BitBtn9->setEnabled(false);
+    QCoreApplication::processEvents();
+    // The output pane's button is disabled while the output pane prints.
+    const QPlainTextEdit* pane = BitBtn10->isEnabled() ? Memo1 : Memo2;
+    std::unique_ptr<QPrinter> printer = desktop_.DefaultPrinter();
+    QString failure;
+    if (!printer) {
+        failure = "Tisk se nezdařil: není nastavena žádná výchozí tiskárna.";
+    } else if (!PrintLines(*printer, DisplayedLines(pane))) {
+        failure = "Tisk se nezdařil: tiskárnu se nepodařilo spustit.";
+    }
+    // Whatever happened, the buttons and the status text come back.
+    BitBtn9->setEnabled(true);
+    ShowStatus("");
+    if (!failure.isEmpty()) {
+        desktop_.ShowMessage(this, MessageKind::Error, failure);
+    }
+}
+
+void TForm1::BitBtn9Click() {
+    PrintPane();
+}
+
+void TForm1::BitBtn10Click() {
+    BitBtn10->setEnabled(false);
+    PrintPane();
+    BitBtn10->setEnabled(true);
+}
+
+void TForm1::Nov1Click() {
+    Guarded([this] {
+        if (desktop_.RunOpenDialog(this, OpenDialog1)) {
+            WriteBytes(OpenDialog1.fileName, {});
+        }
+    });
+}
+
+void TForm1::Poslat1Click() {
+    QString body;
+    for (const QString& line : DisplayedLines(Memo1)) {
+        body += line + "\r\n";
+    }
+    if (!desktop_.ComposeMail(body)) {
+        desktop_.ShowMessage(this, MessageKind::Error, "Chyba!");
+    }
+}
+
+void TForm1::Npovda1Click() {
+    desktop_.OpenDocument(HelpIndexPath);
+}
+
+void TForm1::Oprogramu1Click() {
+    AboutBox->Label1->setText("MORVEX");
+    AboutBox->Label2->setText("5.2");
+    AboutBox->exec();
+}
+
+} // namespace morvex
