@@ -5,7 +5,11 @@
 #include "tools/Tools.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,6 +68,14 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(morvex::TForm1::kCaption);
+    QGuiApplication::setDesktopFileName("cz.morvex32.Morvex32"); // the icon on Wayland too
+    QGuiApplication::setWindowIcon(QIcon::fromTheme("cz.morvex32.Morvex32"));
+    // Qt's own dialogs and buttons speak Czech.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Czech), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtTexts);
+    }
     const QStringList parameters = QApplication::arguments().mid(1);
     if (headless) {
         return ConvertWithoutScreen(parameters);

@@ -3,6 +3,7 @@
 
 #include "morvex_u.h"
 
+#include "Icons.h"
 #include "jobs/BatchMode.h"
 #include "tools/Settings.h"
 #include "tools/Tools.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -109,30 +111,26 @@ TForm1::TForm1(DesktopServices& desktop, QStringList parameters, QWidget* parent
 void TForm1::CreateToolbar(QWidget* panel) {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    auto tool = [&](const char* name, const QString& hint, QStyle::StandardPixmap picture,
+    auto tool = [&](const char* name, const QString& hint, Picture picture,
                     void (TForm1::*handler)()) {
         auto* button = Named<QToolButton>(name);
-        button->setIcon(style()->standardIcon(picture));
+        button->setIcon(ToolbarIcon(picture));
         button->setToolTip(hint);
         button->setAutoRaise(true);
-        if (handler != nullptr) {
-            connect(button, &QToolButton::clicked, this, handler);
-        }
+        connect(button, &QToolButton::clicked, this, handler);
         row->addWidget(button);
         return button;
     };
-    SpeedButton5 = tool("SpeedButton5", "Zvětši", QStyle::SP_ArrowUp, &TForm1::SpeedButton5Click);
-    SpeedButton6 = tool("SpeedButton6", "Zmenši", QStyle::SP_ArrowDown, &TForm1::SpeedButton6Click);
-    SpeedButton2 = tool("SpeedButton2", "Vytvořit soubor", QStyle::SP_FileIcon, &TForm1::Nov1Click);
-    SpeedButton1 = tool("SpeedButton1", "Poslat", QStyle::SP_CommandLink, &TForm1::Poslat1Click);
+    SpeedButton5 = tool("SpeedButton5", "Zvětši", Picture::ZoomIn, &TForm1::SpeedButton5Click);
+    SpeedButton6 = tool("SpeedButton6", "Zmenši", Picture::ZoomOut, &TForm1::SpeedButton6Click);
+    SpeedButton2 = tool("SpeedButton2", "Vytvořit soubor", Picture::NewFile, &TForm1::Nov1Click);
+    SpeedButton1 = tool("SpeedButton1", "Poslat", Picture::Send, &TForm1::Poslat1Click);
     SpeedButton8 = tool("SpeedButton8", "Převod text. souboru LINUX na text. soubor WINDOWS",
-                        QStyle::SP_ArrowForward, &TForm1::LinuxWin1Click);
+                        Picture::LinuxToWindows, &TForm1::LinuxWin1Click);
     SpeedButton9 = tool("SpeedButton9", "Převod text. souboru WINDOWS na text. soubor LINUX",
-                        QStyle::SP_ArrowBack, &TForm1::WinLinux1Click);
-    SpeedButton4 =
-        tool("SpeedButton4", "Pomoc", QStyle::SP_DialogHelpButton, &TForm1::Npovda1Click);
-    SpeedButton3 = tool("SpeedButton3", "Ukončení programu", QStyle::SP_DialogCloseButton,
-                        &TForm1::Konec1Click);
+                        Picture::WindowsToLinux, &TForm1::WinLinux1Click);
+    SpeedButton4 = tool("SpeedButton4", "Pomoc", Picture::Help, &TForm1::Npovda1Click);
+    SpeedButton3 = tool("SpeedButton3", "Ukončení programu", Picture::Exit, &TForm1::Konec1Click);
 
     BitBtn1 = Named<QPushButton>("BitBtn1", "&Převeď--->");
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
@@ -346,7 +344,7 @@ void TForm1::FormCreate() {
             ScaleContent(122, 100);
         }
     }
-    HelpIndexPath = QDir(QCoreApplication::applicationDirPath()).filePath("index.html");
+    HelpIndexPath = HelpPagePath();
     SetTitle(kCaption);
     // The working folder is private: when none can be had the program cannot work.
     if (WorkDirectory.isEmpty() || !QDir(WorkDirectory).exists()) {
@@ -356,6 +354,19 @@ void TForm1::FormCreate() {
                                  " ručně a přiřaďte mu prava RWC!");
         startedUp_ = false;
     }
+}
+
+QString TForm1::HelpPagePath() {
+    // Beside the program, as in the build tree; an installed program finds the page
+    // in its data folder.
+    const QDir folder(QCoreApplication::applicationDirPath());
+    const QString beside = folder.filePath("index.html");
+#ifdef MORVEX_HELP_DIR
+    if (!QFileInfo::exists(beside)) {
+        return QDir::cleanPath(folder.filePath(MORVEX_HELP_DIR "/index.html"));
+    }
+#endif
+    return beside;
 }
 
 void TForm1::ScaleContent(double multiplier, double divisor) {

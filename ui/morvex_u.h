@@ -193,6 +193,7 @@ private:
     void CreateMenus();
     void ConnectPaneCommands();
     void FormCreate();
+    static QString HelpPagePath();
     void ScaleContent(double multiplier, double divisor);
     bool FormCloseQuery();
 
