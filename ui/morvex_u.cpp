@@ -375,6 +375,9 @@ void TForm1::ScaleContent(double multiplier, double divisor) {
     font.setPointSizeF(kDesignFontPoints * scale_);
     centralWidget()->setFont(font);
     menuBar()->setFont(font);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->setFont(font);
+    }
     statusBar()->setFont(font);
     const int icon = static_cast<int>(kDesignIconPixels * scale_ + 0.5);
     for (QAbstractButton* button : centralWidget()->findChildren<QAbstractButton*>()) {

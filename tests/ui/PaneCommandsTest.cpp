@@ -262,6 +262,11 @@ private slots:
         QCOMPARE(desktop->MessageTexts(), QStringList{"Chyba!"});
     }
 
+    void aBodyTooLongToHandOverIsRefusedNotCut() {
+        morvex::QtDesktop desktop; // the real one: it gives up before starting anything
+        QVERIFY(!desktop.ComposeMail(QString(200000, 'a')));
+    }
+
     void helpOpensTheHelpPage() {
         window->Npovda1->trigger();
         window->SpeedButton4->click();
