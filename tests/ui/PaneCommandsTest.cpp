@@ -263,8 +263,8 @@ private slots:
     }
 
     void aBodyTooLongToHandOverIsRefusedNotCut() {
-        morvex::QtDesktop desktop; // the real one: it gives up before starting anything
-        QVERIFY(!desktop.ComposeMail(QString(200000, 'a')));
+        morvex::QtDesktop real; // the real one: it gives up before starting anything
+        QVERIFY(!real.ComposeMail(QString(200000, 'a')));
     }
 
     void helpOpensTheHelpPage() {
