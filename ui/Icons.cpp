@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -103,14 +104,41 @@ const char* ThemeName(Picture picture) {
     return "";
 }
 
+// Draws its picture only when it is first shown, so that a window that is never
+// shown (a conversion without a screen) draws nothing.
+class DrawnIconEngine : public QIconEngine {
+public:
+    explicit DrawnIconEngine(Picture picture) : picture_(picture) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->drawPixmap(rect, Pixmap());
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return Pixmap().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    QIconEngine* clone() const override { return new DrawnIconEngine(picture_); }
+
+private:
+    const QPixmap& Pixmap() {
+        if (pixmap_.isNull()) {
+            pixmap_ = Draw(picture_);
+        }
+        return pixmap_;
+    }
+
+    Picture picture_;
+    QPixmap pixmap_;
+};
+
 } // namespace
 
 QIcon ToolbarIcon(Picture picture) {
+    QIcon drawn(new DrawnIconEngine(picture));
     // The line-end pictures say which way they convert, which no theme icon does.
     if (picture == Picture::LinuxToWindows || picture == Picture::WindowsToLinux) {
-        return QIcon(Draw(picture));
+        return drawn;
     }
-    return QIcon::fromTheme(ThemeName(picture), QIcon(Draw(picture)));
+    return QIcon::fromTheme(ThemeName(picture), drawn);
 }
 
 } // namespace morvex

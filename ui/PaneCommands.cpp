@@ -231,10 +231,17 @@ void TForm1::Npovda1Click() {
     desktop_.OpenDocument(HelpIndexPath);
 }
 
+TAboutBox& TForm1::AboutBox() {
+    if (aboutBox_ == nullptr) {
+        aboutBox_ = new TAboutBox(this);
+    }
+    return *aboutBox_;
+}
+
 void TForm1::Oprogramu1Click() {
-    AboutBox->Label1->setText("MORVEX");
-    AboutBox->Label2->setText("5.2");
-    AboutBox->exec();
+    AboutBox().Label1->setText("MORVEX");
+    AboutBox().Label2->setText("5.2");
+    AboutBox().exec();
 }
 
 } // namespace morvex

@@ -104,7 +104,6 @@ TForm1::TForm1(DesktopServices& desktop, QStringList parameters, QWidget* parent
     statusBar()->addWidget(StatusBar1, 1);
     ConnectPaneCommands();
     CreateMenus();
-    AboutBox = new TAboutBox(this);
     FormCreate();
 }
 

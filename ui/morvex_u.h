@@ -119,7 +119,8 @@ public:
     QLabel* StatusBar1;
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog1;
-    TAboutBox* AboutBox;
+    // The about box, made when it is first needed.
+    TAboutBox& AboutBox();
 
     QAction* LinuxWin1;
     QAction* WinLinux1;
@@ -226,6 +227,7 @@ private:
     void Refuse(MessageKind kind, const QString& text);
 
     DesktopServices& desktop_;
+    TAboutBox* aboutBox_ = nullptr;
     QStringList parameters_;
     Conversion conversion_{*this};
     bool startedUp_ = true;

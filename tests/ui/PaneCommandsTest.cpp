@@ -276,15 +276,15 @@ private slots:
 
     void aboutBoxShowsNameAndVersionEveryTime() {
         for (int time = 0; time < 2; ++time) {
-            QTimer::singleShot(0, window->AboutBox, [this] {
-                QCOMPARE(window->AboutBox->Label1->text(), QString("MORVEX"));
-                QCOMPARE(window->AboutBox->Label2->text(), QString("5.2"));
-                window->AboutBox->Label1->setText("changed");
-                window->AboutBox->OKButton->click();
+            QTimer::singleShot(0, &window->AboutBox(), [this] {
+                QCOMPARE(window->AboutBox().Label1->text(), QString("MORVEX"));
+                QCOMPARE(window->AboutBox().Label2->text(), QString("5.2"));
+                window->AboutBox().Label1->setText("changed");
+                window->AboutBox().OKButton->click();
             });
             window->Oprogramu1->trigger();
         }
-        QCOMPARE(window->AboutBox->windowTitle(), QString("O programu"));
+        QCOMPARE(window->AboutBox().windowTitle(), QString("O programu"));
     }
 };
 
