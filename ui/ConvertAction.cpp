@@ -37,9 +37,9 @@ void CopyPermissions(const QString& from, const QString& to) {
     }
 }
 
+// A name whose backup name is itself but for letter case: "B.BAK" and "b.bak".
 bool HasBackupExtension(const QString& name) {
-    return BackupName(LocalName(name)) == LocalName(name) ||
-           FromUtf8(BackupName(LocalName(name))).compare(name, Qt::CaseInsensitive) == 0;
+    return FromUtf8(BackupName(LocalName(name))).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
