@@ -63,6 +63,17 @@ QGroupBox* RedFrame(const char* name, const QString& caption) {
     return frame;
 }
 
+// A pane in its frame across the top of a half, taking the half's spare height.
+QPlainTextEdit* PaneFrame(const char* frameName, QGroupBox*& frame, const QString& caption,
+                          const char* paneName, QVBoxLayout* half) {
+    frame = Named<QGroupBox>(frameName, caption);
+    auto* pane = Named<QPlainTextEdit>(paneName);
+    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    (new QVBoxLayout(frame))->addWidget(pane);
+    half->addWidget(frame, 1);
+    return pane;
+}
+
 QLineEdit* PathField(const char* labelName, QLabel*& label, const char* fieldName,
                      const QString& caption, QVBoxLayout* half) {
     auto* row = new QHBoxLayout;
@@ -154,11 +165,7 @@ QGroupBox* TForm1::CreateInputHalf() {
     GroupBox1 = Named<QGroupBox>("GroupBox1", "Vstupy");
     auto* half = new QVBoxLayout(GroupBox1);
 
-    GroupBox3 = Named<QGroupBox>("GroupBox3", "Vstupní editovací okno");
-    Memo1 = Named<QPlainTextEdit>("Memo1");
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    (new QVBoxLayout(GroupBox3))->addWidget(Memo1);
-    half->addWidget(GroupBox3, 1);
+    Memo1 = PaneFrame("GroupBox3", GroupBox3, "Vstupní editovací okno", "Memo1", half);
 
     auto* below = new QHBoxLayout;
     GroupBox5 = Named<QGroupBox>("GroupBox5", "Zdroj je kódován");
@@ -225,11 +232,7 @@ QGroupBox* TForm1::CreateOutputHalf() {
     GroupBox2 = Named<QGroupBox>("GroupBox2", "Výstupy");
     auto* half = new QVBoxLayout(GroupBox2);
 
-    GroupBox4 = Named<QGroupBox>("GroupBox4", "Výstupní okno");
-    Memo2 = Named<QPlainTextEdit>("Memo2");
-    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
-    (new QVBoxLayout(GroupBox4))->addWidget(Memo2);
-    half->addWidget(GroupBox4, 1);
+    Memo2 = PaneFrame("GroupBox4", GroupBox4, "Výstupní okno", "Memo2", half);
 
     auto* below = new QHBoxLayout;
     GroupBox6 = Named<QGroupBox>("GroupBox6", "Cíl má být kódován");

@@ -2,6 +2,7 @@
 
 #include "FakeDesktop.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 #include "ui/PaneText.h"
 #include "ui/morvex_u.h"
 
@@ -14,16 +15,13 @@
 using morvex::TForm1;
 using morvex::test::Bytes;
 using morvex::test::FakeDesktop;
+using morvex::test::Q;
 using morvex::test::ReadFile;
 using morvex::test::TempDir;
 using morvex::test::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString Q(const std::string& path) {
-    return QString::fromStdString(path);
-}
 
 // The text of a PDF file, page by page as pdftotext lays it out.
 std::string PdfText(const std::string& path) {
@@ -54,9 +52,7 @@ private:
 private slots:
     void init() {
         dir = std::make_unique<TempDir>();
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*dir / "run"));
-        fs::create_directory(*dir / "run");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Q(*dir / "config"));
+        morvex::test::UseFolderForWindows(*dir);
         desktop = std::make_unique<FakeDesktop>();
         window = std::make_unique<TForm1>(*desktop, QStringList{});
         window->resize(1000, 700);

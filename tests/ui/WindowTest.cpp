@@ -3,6 +3,7 @@
 
 #include "FakeDesktop.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 #include "jobs/Detection.h"
 #include "tools/Settings.h"
 #include "ui/PaneText.h"
@@ -18,6 +19,7 @@
 using morvex::TForm1;
 using morvex::test::Bytes;
 using morvex::test::FakeDesktop;
+using morvex::test::Q;
 using morvex::test::ReadFile;
 using morvex::test::TempDir;
 using morvex::test::WriteFile;
@@ -27,10 +29,6 @@ namespace {
 
 const Bytes kWindows = "P\xF8\xED\xB9 \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFApl \x9A\x9A\n";
 const Bytes kLatin2 = "P\xFD\xA1\xB9 \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5 \xA3pl \xE7\xE7\r\n";
-
-QString Q(const std::string& path) {
-    return QString::fromStdString(path);
-}
 
 } // namespace
 
@@ -54,9 +52,7 @@ private:
 private slots:
     void init() {
         dir = std::make_unique<TempDir>();
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*dir / "run"));
-        fs::create_directory(*dir / "run");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Q(*dir / "config"));
+        morvex::test::UseFolderForWindows(*dir);
         desktop = std::make_unique<FakeDesktop>();
         Open();
     }
