@@ -7,6 +7,7 @@
 #include "kernels/Utf8Codec.h"
 #include "tools/LineEnds.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -95,6 +96,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             map.ApplyWith(path, bytes.data(), bytes.size());
             Check(bytes == expected);
         }
+    }
+
+    // Any input: the vector paths of the UTF-8 kernels agree with the portable ones.
+    if (Utf8VectorPathSupported()) {
+        Utf8Decoder vector(table);
+        Utf8Decoder portable(table);
+        portable.UseVectorPath(false);
+        std::vector<std::uint8_t> a(size + 1), b(size + 1);
+        std::size_t na = vector.Decode(data, size, a.data());
+        std::size_t nb = portable.Decode(data, size, b.data());
+        na += vector.Finish(a.data() + na);
+        nb += portable.Finish(b.data() + nb);
+        Check(na == nb &&
+              std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(na), b.begin()));
+        Utf8Encoder encoder(table);
+        Utf8Encoder portableEncoder(table);
+        portableEncoder.UseVectorPath(false);
+        std::vector<std::uint8_t> ea(2 * size), eb(2 * size);
+        std::size_t ma = encoder.Encode(data, size, ea.data());
+        Check(ma == portableEncoder.Encode(data, size, eb.data()) &&
+              std::equal(ea.begin(), ea.begin() + static_cast<std::ptrdiff_t>(ma), eb.begin()));
     }
 
     // Any input: decoding and Windows-to-Linux line ends do not depend on the spans.

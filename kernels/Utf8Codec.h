@@ -10,9 +10,16 @@
 // rewritten; every other byte, valid UTF-8 or not, is copied unchanged.
 namespace morvex {
 
+// Whether the CPU has what the vector paths of both kernels need (AVX-512 with VBMI2
+// and BMI2); they are then used unless a test switches them off.
+bool Utf8VectorPathSupported();
+
 class Utf8Encoder {
 public:
     explicit Utf8Encoder(const LetterTable& source);
+
+    // Tests compare the vector path with the portable one, which this selects.
+    void UseVectorPath(bool on) { vector_ = on && Utf8VectorPathSupported(); }
 
     // Writes the encoding of in[0, n) to `out`, which must hold 2 * n bytes, and
     // returns the bytes written.
@@ -25,6 +32,11 @@ private:
 
     std::array<std::array<std::uint8_t, 2>, 256> forms_{}; // a letter's pair, else the byte
     std::array<std::uint8_t, 256> lengths_{};              // 2 for a letter, else 1
+    // The upper halves of the two bytes of each form, as the vector path looks them up:
+    // the first byte (the lead, or the byte itself) and the second (0 for a non-letter).
+    alignas(64) std::array<std::uint8_t, 128> firstBytes_{};
+    alignas(64) std::array<std::uint8_t, 128> secondBytes_{};
+    bool vector_ = Utf8VectorPathSupported();
 };
 
 // Decodes a stream given in spans of any size: a letter's pair split between two
@@ -33,6 +45,8 @@ private:
 class Utf8Decoder {
 public:
     explicit Utf8Decoder(const LetterTable& target);
+
+    void UseVectorPath(bool on) { vector_ = on && Utf8VectorPathSupported(); }
 
     // `out` must hold n + 1 bytes. Returns the bytes written.
     std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
@@ -56,7 +70,10 @@ private:
     static constexpr std::uint8_t kLeadCount = 3;
 
     std::array<std::uint8_t, kLeadCount * 256> letters_{};
+    // The same letters indexed by (lead - C3) * 64 + (second - 0x80), for the vector path.
+    alignas(64) std::array<std::uint8_t, kLeadCount * 64> compactLetters_{};
     int held_ = -1; // a lead byte from the end of the previous span, or -1
+    bool vector_ = Utf8VectorPathSupported();
 };
 
 } // namespace morvex

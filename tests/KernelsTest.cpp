@@ -69,8 +69,19 @@ Bytes ReferenceDecode(const Bytes& in, const LetterTable& to) {
     return out;
 }
 
-Bytes Encode(const Bytes& in, const LetterTable& from) {
+// Both ways the UTF-8 kernels can run: the portable walk and, where the CPU has it,
+// the vector path.
+std::vector<bool> Utf8Paths() {
+    std::vector<bool> paths = {false};
+    if (Utf8VectorPathSupported()) {
+        paths.push_back(true);
+    }
+    return paths;
+}
+
+Bytes Encode(const Bytes& in, const LetterTable& from, bool vector = true) {
     Utf8Encoder encoder(from);
+    encoder.UseVectorPath(vector);
     Bytes out(2 * in.size(), '\0');
     auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
     out.resize(encoder.Encode(data, in.size(), reinterpret_cast<std::uint8_t*>(out.data())));
@@ -78,8 +89,9 @@ Bytes Encode(const Bytes& in, const LetterTable& from) {
 }
 
 // Decodes `in` handed over in spans of `span` bytes.
-Bytes Decode(const Bytes& in, const LetterTable& to, std::size_t span) {
+Bytes Decode(const Bytes& in, const LetterTable& to, std::size_t span, bool vector = true) {
     Utf8Decoder decoder(to);
+    decoder.UseVectorPath(vector);
     Bytes out;
     std::vector<std::uint8_t> buffer(span + 1);
     auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
@@ -205,13 +217,15 @@ TEST(ByteMap, AsciiIsNeverChanged) {
 }
 
 TEST(Utf8Encoder, MatchesTheReferenceForEverySourceTable) {
-    for (const auto& [name, table] : kSingleByteTables) {
-        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-            Bytes text = LetterHeavyText(*table, 5000, seed);
-            for (std::size_t length : {0, 1, 63, 64, 65, 129, 5000}) {
-                Bytes part = text.substr(0, length);
-                ASSERT_EQ(Encode(part, *table), ReferenceEncode(part, *table))
-                    << name << " seed " << seed << " length " << length;
+    for (bool vector : Utf8Paths()) {
+        for (const auto& [name, table] : kSingleByteTables) {
+            for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+                Bytes text = LetterHeavyText(*table, 5000, seed);
+                for (std::size_t length : {0, 1, 31, 32, 33, 63, 64, 65, 129, 5000}) {
+                    Bytes part = text.substr(0, length);
+                    ASSERT_EQ(Encode(part, *table, vector), ReferenceEncode(part, *table))
+                        << name << " seed " << seed << " length " << length << " vector " << vector;
+                }
             }
         }
     }
@@ -225,15 +239,29 @@ TEST(Utf8Encoder, WritesTheKnownForms) {
 }
 
 TEST(Utf8Decoder, MatchesTheReferenceWhateverTheSpans) {
-    for (const LetterTable* target : {&kWindows1250Table, &kIso88592Table}) {
-        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-            // Lead bytes followed by anything, letters' pairs, and random bytes.
-            Bytes text = Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kWindows1250Table);
-            Bytes expected = ReferenceDecode(text, *target);
-            for (std::size_t span : {1, 2, 3, 63, 64, 65, 1000, 100000}) {
-                ASSERT_EQ(Decode(text, *target, span), expected)
-                    << "seed " << seed << " span " << span;
+    for (bool vector : Utf8Paths()) {
+        for (const LetterTable* target : {&kWindows1250Table, &kIso88592Table}) {
+            for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+                // Lead bytes followed by anything, letters' pairs, and random bytes.
+                Bytes text =
+                    Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kWindows1250Table);
+                Bytes expected = ReferenceDecode(text, *target);
+                for (std::size_t span : {1, 2, 3, 63, 64, 65, 66, 129, 1000, 100000}) {
+                    ASSERT_EQ(Decode(text, *target, span, vector), expected)
+                        << "seed " << seed << " span " << span << " vector " << vector;
+                }
             }
+        }
+    }
+}
+
+TEST(Utf8Decoder, PairsOnEveryWindowEdge) {
+    // A pair whose lead ends a 64-byte window, at every offset around the edges.
+    for (bool vector : Utf8Paths()) {
+        for (std::size_t at = 60; at < 200; ++at) {
+            Bytes text = Bytes(at, 'x') + "\xC5\xA1" + Bytes(140, 'y') + "\xC4\x9B\xC3";
+            Bytes expected = Bytes(at, 'x') + "\x9A" + Bytes(140, 'y') + "\xEC\xC3";
+            ASSERT_EQ(Decode(text, kWindows1250Table, 100000, vector), expected) << at;
         }
     }
 }
