@@ -26,9 +26,9 @@ namespace {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-// Encodes 32 bytes a step: looks up both bytes of every byte's form, interleaves them
-// into 64 slots and compresses away the second slots of the bytes that are no letters.
-// Returns how much of the input it took; `out` moves past what it wrote.
+// Encodes 64 bytes a step: looks up both bytes of every byte's form, interleaves them
+// into two rows of 64 slots and compresses away the second slots of the bytes that are
+// no letters. Returns how much of the input it took; `out` moves past what it wrote.
 MORVEX_VBMI2 std::size_t EncodeVbmi2(const std::uint8_t* firstBytes,
                                      const std::uint8_t* secondBytes, const std::uint8_t* in,
                                      std::size_t n, std::uint8_t*& out) {
@@ -36,20 +36,23 @@ MORVEX_VBMI2 std::size_t EncodeVbmi2(const std::uint8_t* firstBytes,
     const __m512i firstHigh = _mm512_load_si512(firstBytes + 64);
     const __m512i secondLow = _mm512_load_si512(secondBytes);
     const __m512i secondHigh = _mm512_load_si512(secondBytes + 64);
-    alignas(64) std::uint8_t order[64];
+    alignas(64) std::uint8_t lowerOrder[64];
+    alignas(64) std::uint8_t upperOrder[64];
     for (int k = 0; k < 32; ++k) {
-        order[2 * k] = static_cast<std::uint8_t>(k);
-        order[2 * k + 1] = static_cast<std::uint8_t>(64 + k);
+        lowerOrder[2 * k] = static_cast<std::uint8_t>(k);
+        lowerOrder[2 * k + 1] = static_cast<std::uint8_t>(64 + k);
+        upperOrder[2 * k] = static_cast<std::uint8_t>(32 + k);
+        upperOrder[2 * k + 1] = static_cast<std::uint8_t>(96 + k);
     }
-    const __m512i interleave = _mm512_load_si512(order);
+    const __m512i lower = _mm512_load_si512(lowerOrder);
+    const __m512i upper = _mm512_load_si512(upperOrder);
     std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m512i v =
-            _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
+    for (; i + 64 <= n; i += 64) {
+        const __m512i v = _mm512_loadu_si512(in + i);
         const __mmask64 high = _mm512_movepi8_mask(v);
         if (high == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(v));
-            out += 32;
+            _mm512_storeu_si512(out, v);
+            out += 64;
             continue;
         }
         const __m512i first =
@@ -57,12 +60,18 @@ MORVEX_VBMI2 std::size_t EncodeVbmi2(const std::uint8_t* firstBytes,
         const __m512i second =
             _mm512_maskz_mov_epi8(high, _mm512_permutex2var_epi8(secondLow, v, secondHigh));
         const std::uint64_t letters = _mm512_test_epi8_mask(second, second);
-        const __m512i pairs = _mm512_permutex2var_epi8(first, interleave, second);
-        const std::uint64_t keep =
+        // Each half of the input makes one row; 64 bytes are stored a row, fewer kept,
+        // and the output has room for twice the input.
+        const std::uint64_t keepLower =
             0x5555555555555555ULL | _pdep_u64(letters, 0xAAAAAAAAAAAAAAAAULL);
-        // 64 bytes are stored, fewer kept: the output has room for twice the input.
-        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, pairs));
-        out += _mm_popcnt_u64(keep);
+        const std::uint64_t keepUpper =
+            0x5555555555555555ULL | _pdep_u64(letters >> 32, 0xAAAAAAAAAAAAAAAAULL);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(
+                                     keepLower, _mm512_permutex2var_epi8(first, lower, second)));
+        out += _mm_popcnt_u64(keepLower);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(
+                                     keepUpper, _mm512_permutex2var_epi8(first, upper, second)));
+        out += _mm_popcnt_u64(keepUpper);
     }
     return i;
 }
