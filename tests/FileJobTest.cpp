@@ -44,6 +44,11 @@ TEST_F(FileJob, ConvertsAndShowsTheJobFromStartToEnd) {
     EXPECT_EQ(view.titles, (std::vector<std::string>{"100% převádění", "<caption>"}));
 }
 
+TEST_F(FileJob, ReplacesAnExistingLongerTarget) {
+    WriteFile(dir / "target.txt", Bytes(100000, 'z'));
+    EXPECT_EQ(Convert("\xE1", "WL"), "\xA0");
+}
+
 TEST_F(FileJob, EmptyFileGivesEmptyTargetAndNoProgress) {
     EXPECT_EQ(Convert("", "WL"), "");
     EXPECT_EQ(view.fileGauge, (std::vector<int>{0, 100}));

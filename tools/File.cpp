@@ -89,7 +89,9 @@ File File::CreateDistinctFrom(const std::string& name, const File& source) {
     if (sourceStat.st_dev == targetStat.st_dev && sourceStat.st_ino == targetStat.st_ino) {
         throw SameFileError(name);
     }
-    if (S_ISREG(targetStat.st_mode) && ::ftruncate(target.fd_, 0) != 0) {
+    // Only a file with content is emptied: ext4 takes a truncation as the sign of a file
+    // being replaced and writes the new content out at close, which a new file need not.
+    if (S_ISREG(targetStat.st_mode) && targetStat.st_size > 0 && ::ftruncate(target.fd_, 0) != 0) {
         throw FileError(name, errno);
     }
     return target;
