@@ -1,6 +1,7 @@
 // The Convert action in its three modes, the input-mode choices, detection of the
 // source encoding, and the two line-end commands.
 
+#include "LocalFiles.h"
 #include "PaneText.h"
 #include "jobs/Backup.h"
 #include "jobs/ConversionCodes.h"
@@ -20,10 +21,6 @@ namespace morvex {
 namespace {
 
 constexpr const char* kSameNames = "Zdrojový a cílový soubor nemohou mít stejné jméno!";
-
-std::string LocalName(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -225,10 +222,7 @@ void TForm1::ConvertPane() {
         }
     } removeWorkFiles{WorkFile1, WorkFile2};
 
-    const std::string bytes = PaneFileBytes(DisplayedLines(Memo1));
-    File work = File::Create(LocalName(WorkFile1));
-    work.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    work.Close();
+    WriteFileBytes(WorkFile1, PaneFileBytes(DisplayedLines(Memo1)));
 
     if (CheckBox4->isChecked()) {
         DetectSourceEncoding(WorkFile1);
@@ -240,11 +234,8 @@ void TForm1::ConvertPane() {
     if (conversion_.ConversionNumber == 0 || !RunFileJob()) {
         return;
     }
-    File converted = File::OpenRead(LocalName(WorkFile2));
-    std::string text(static_cast<std::size_t>(converted.Size()), '\0');
-    text.resize(converted.Read(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
-    converted.Close();
-    Memo2->setPlainText(PaneLines(text).join('\n'));
+    const auto size = static_cast<std::size_t>(FileSizeOf(LocalName(WorkFile2)));
+    Memo2->setPlainText(PaneLines(ReadFileBytes(WorkFile2, size)).join('\n'));
 }
 
 void TForm1::ConvertDirectory() {

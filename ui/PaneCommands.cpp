@@ -1,10 +1,10 @@
 // The commands of the two panes (load, save, select, clear, word wrap, print) and
 // the small menu commands (new file, send, help, about).
 
+#include "LocalFiles.h"
 #include "PaneText.h"
 #include "Printing.h"
 #include "morvex_u.h"
-#include "tools/File.h"
 #include "tools/Tools.h"
 
 #include <QCoreApplication>
@@ -20,24 +20,6 @@ namespace {
 
 constexpr std::int64_t kWholeLoadLimit = 42576;
 constexpr std::size_t kPartialLoadBytes = 2300;
-
-std::string LocalName(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-
-std::string ReadBytes(const QString& name, std::size_t most) {
-    File file = File::OpenRead(LocalName(name));
-    std::string bytes(most, '\0');
-    bytes.resize(file.Read(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
-    file.Close();
-    return bytes;
-}
-
-void WriteBytes(const QString& name, const std::string& bytes) {
-    File file = File::Create(LocalName(name));
-    file.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    file.Close();
-}
 
 } // namespace
 
@@ -123,12 +105,13 @@ void TForm1::BitBtn8Click() {
         Edit1->setText(OpenDialog1.fileName);
         const QString name = Edit1->text();
         if (FileSizeOf(LocalName(name)) <= kWholeLoadLimit) {
-            const std::string bytes = ReadBytes(name, static_cast<std::size_t>(kWholeLoadLimit));
+            const std::string bytes =
+                ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit));
             Memo1->setPlainText(PaneLines(bytes).join('\n'));
             return;
         }
         // Too big for the pane: its start goes in as one more line.
-        QString start = DecodePaneBytes(ReadBytes(name, kPartialLoadBytes));
+        QString start = DecodePaneBytes(ReadFileBytes(name, kPartialLoadBytes));
         start.replace("\r\n", "\n");
         Memo1->appendPlainText(start);
         desktop_.Beep();
@@ -145,7 +128,7 @@ void TForm1::BitBtn8Click() {
 void TForm1::SavePane(const QPlainTextEdit* pane) {
     Guarded([this, pane] {
         if (desktop_.RunSaveDialog(this, SaveDialog1)) {
-            WriteBytes(SaveDialog1.fileName, PaneFileBytes(DisplayedLines(pane)));
+            WriteFileBytes(SaveDialog1.fileName, PaneFileBytes(DisplayedLines(pane)));
         }
     });
 }
@@ -212,7 +195,7 @@ void TForm1::BitBtn10Click() {
 void TForm1::Nov1Click() {
     Guarded([this] {
         if (desktop_.RunOpenDialog(this, OpenDialog1)) {
-            WriteBytes(OpenDialog1.fileName, {});
+            WriteFileBytes(OpenDialog1.fileName, {});
         }
     });
 }
