@@ -298,9 +298,7 @@ void TForm1::CreateMenus() {
                          void (TForm1::*handler)()) {
         QAction* item = menu->addAction(text);
         item->setObjectName(name);
-        if (handler != nullptr) {
-            connect(item, &QAction::triggered, this, handler);
-        }
+        connect(item, &QAction::triggered, this, handler);
         return item;
     };
     QMenu* file = menuBar()->addMenu("Soubor");

@@ -78,6 +78,18 @@ private slots:
         QVERIFY(window->findChild<QObject*>("Konec1") != nullptr);
     }
 
+    void withoutAPrivateWorkingFolderItWarnsAndDoesNotStart() {
+        // Folders that cannot be made: the program has nowhere to keep its working files.
+        qputenv("XDG_RUNTIME_DIR", "/proc/morvex-none");
+        qputenv("XDG_CACHE_HOME", "/proc/morvex-none");
+        Open();
+        qunsetenv("XDG_CACHE_HOME");
+        QVERIFY(!window->StartedUp());
+        QCOMPARE(desktop->MessageTexts(),
+                 QStringList{"Nelze vytvořit pracovní adresář \"\"!\rVytvořte pracovní adresář  "
+                             "ručně a přiřaďte mu prava RWC!"});
+    }
+
     void paneModeConvertsIntoTheOutputPane() {
         window->Memo1->setPlainText(morvex::DecodePaneBytes(kWindows).trimmed());
         window->RadioButton5->setChecked(true); // target Latin II 852
