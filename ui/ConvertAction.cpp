@@ -85,27 +85,39 @@ void TForm1::RadioButton18Click() {
     Edit1->setText(folder + "*.*");
 }
 
+std::vector<std::pair<QRadioButton*, Encoding>> TForm1::SourceButtons() const {
+    return {{RadioButton1, Encoding::W},   {RadioButton2, Encoding::L},
+            {RadioButton3, Encoding::I},   {RadioButton9, Encoding::K},
+            {RadioButton10, Encoding::K8}, {RadioButton16, Encoding::M},
+            {RadioButton20, Encoding::U}};
+}
+
+std::vector<std::pair<QRadioButton*, Encoding>> TForm1::TargetButtons() const {
+    return {{RadioButton4, Encoding::W},   {RadioButton5, Encoding::L},
+            {RadioButton6, Encoding::I},   {RadioButton7, Encoding::K},
+            {RadioButton11, Encoding::K8}, {RadioButton12, Encoding::US},
+            {RadioButton17, Encoding::M},  {RadioButton21, Encoding::U}};
+}
+
+std::optional<Encoding>
+TForm1::CheckedEncoding(const std::vector<std::pair<QRadioButton*, Encoding>>& buttons) {
+    for (const auto& [button, encoding] : buttons) {
+        if (button->isChecked()) {
+            return encoding;
+        }
+    }
+    return std::nullopt;
+}
+
 void TForm1::ReadWindowConversion() {
-    conversion_.ConversionNumber = 0;
-    QString code;
-    const std::pair<QRadioButton*, const char*> sources[] = {
-        {RadioButton1, "W"},   {RadioButton2, "L"},  {RadioButton3, "I"}, {RadioButton9, "K"},
-        {RadioButton10, "K8"}, {RadioButton16, "M"}, {RadioButton20, "U"}};
-    const std::pair<QRadioButton*, const char*> targets[] = {
-        {RadioButton4, "W"},   {RadioButton5, "L"},   {RadioButton6, "I"},  {RadioButton7, "K"},
-        {RadioButton11, "K8"}, {RadioButton12, "US"}, {RadioButton17, "M"}, {RadioButton21, "U"}};
-    for (const auto& [button, letter] : sources) {
-        if (button->isChecked()) {
-            code = letter;
+    std::string code;
+    for (const auto& checked :
+         {CheckedEncoding(SourceButtons()), CheckedEncoding(TargetButtons())}) {
+        if (checked) {
+            code += EncodingLetter(*checked);
         }
     }
-    for (const auto& [button, letter] : targets) {
-        if (button->isChecked()) {
-            code += letter;
-            break;
-        }
-    }
-    conversion_.ConversionNumber = FindConversionNumber(code.toStdString());
+    conversion_.ConversionNumber = FindConversionNumber(code);
     if (conversion_.ConversionNumber == 0) {
         Refuse(MessageKind::Information, "Tato kombinace není definována!");
     }
@@ -123,30 +135,10 @@ void TForm1::DetectSourceEncoding(const QString& fileName) {
         Refuse(MessageKind::Warning, FromUtf8(kNoEncodingFoundMessage));
         return;
     }
-    switch (*detection.choice) {
-    case Encoding::K:
-        RadioButton9->setChecked(true);
-        break;
-    case Encoding::L:
-        RadioButton2->setChecked(true);
-        break;
-    case Encoding::W:
-        RadioButton1->setChecked(true);
-        break;
-    case Encoding::I:
-        RadioButton3->setChecked(true);
-        break;
-    case Encoding::K8:
-        RadioButton10->setChecked(true);
-        break;
-    case Encoding::M:
-        RadioButton16->setChecked(true);
-        break;
-    case Encoding::U:
-        RadioButton20->setChecked(true);
-        break;
-    case Encoding::US:
-        break;
+    for (const auto& [button, encoding] : SourceButtons()) {
+        if (encoding == *detection.choice) {
+            button->setChecked(true);
+        }
     }
 }
 

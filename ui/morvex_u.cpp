@@ -450,12 +450,8 @@ void TForm1::FormActivate() {
 
 DbaseOptions TForm1::WindowDbaseOptions() const {
     DbaseOptions options;
-    if (RadioButton4->isChecked()) {
-        options.languageDriver = DbaseLanguageDriver(Encoding::W);
-    } else if (RadioButton5->isChecked()) {
-        options.languageDriver = DbaseLanguageDriver(Encoding::L);
-    } else if (RadioButton7->isChecked()) {
-        options.languageDriver = DbaseLanguageDriver(Encoding::K);
+    if (std::optional<Encoding> target = CheckedEncoding(TargetButtons())) {
+        options.languageDriver = DbaseLanguageDriver(*target);
     }
     options.clearIndexFlag = CheckBox3->isChecked();
     return options;

@@ -19,6 +19,9 @@
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace morvex {
 
@@ -201,6 +204,12 @@ private:
     // The three-parameter mode.
     void RunCommandLine();
     DbaseOptions WindowDbaseOptions() const;
+
+    // The buttons of the two encoding groups, with the encoding each stands for.
+    std::vector<std::pair<QRadioButton*, Encoding>> SourceButtons() const;
+    std::vector<std::pair<QRadioButton*, Encoding>> TargetButtons() const;
+    static std::optional<Encoding>
+    CheckedEncoding(const std::vector<std::pair<QRadioButton*, Encoding>>& buttons);
 
     // The Convert action and its parts.
     void ReadWindowConversion();
