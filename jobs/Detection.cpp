@@ -63,6 +63,9 @@ std::string DetectionStatusText(const DetectionCounts& counts) {
     return text;
 }
 
+namespace {
+
+// True when `bytes` is valid UTF-8 but for a sequence cut off at the very end.
 bool IsValidUtf8Prefix(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
@@ -100,6 +103,8 @@ bool IsValidUtf8Prefix(std::span<const std::uint8_t> bytes) {
     }
     return true;
 }
+
+} // namespace
 
 std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
                                        std::span<const std::uint8_t> bytes) {

@@ -32,9 +32,6 @@ std::string DetectionStatusText(const DetectionCounts& counts);
 std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
                                        std::span<const std::uint8_t> bytes);
 
-// True when `bytes` is valid UTF-8 but for a sequence cut off at the very end.
-bool IsValidUtf8Prefix(std::span<const std::uint8_t> bytes);
-
 struct Detection {
     bool opened = false; // false: the file could not be read, nothing else is set
     DetectionCounts counts{};

@@ -135,9 +135,6 @@ public:
     QAction* Zvti1;
     QAction* Zmeni1;
 
-    // The application title, as the taskbar shows it.
-    QString ApplicationTitle() const { return windowTitle(); }
-
 public slots:
     void FormActivate();
     void Konec1Click();
