@@ -16,7 +16,6 @@ public:
     void ShowStatus(std::string_view text) override;
     void SetFileGauge(int percent) override;
     void SetTotalGauge(int) override {}
-    bool TotalGaugeVisible() const override { return false; }
     void SetTitle(std::string_view) override {}
     void RestoreTitle() override {}
     void ProcessPendingMessages() override {}

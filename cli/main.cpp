@@ -1,10 +1,11 @@
 // morvex: the command-line converter for scripts and servers.
 
 #include "TerminalProgress.h"
-#include "jobs/BatchMode.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/Detection.h"
+#include "jobs/ThreeParameterRun.h"
 #include "tools/LineEnds.h"
+#include "tools/Temporaries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,8 +59,8 @@ std::string PadRight(std::string_view text, std::size_t width) {
 void PrintConversions() {
     for (const ConversionInfo& info : Conversions()) {
         std::printf("%2d  %s  %s -> %s\n", info.number, PadRight(info.code, 5).c_str(),
-                    PadRight(EncodingCaption(info.source), 22).c_str(),
-                    std::string(EncodingCaption(info.target)).c_str());
+                    PadRight(Describe(info.source).caption, 22).c_str(),
+                    std::string(Describe(info.target).caption).c_str());
     }
 }
 
@@ -75,19 +76,33 @@ void PrintUnknownCode(std::string_view code) {
                  static_cast<int>(code.size()), code.data(), codes.c_str());
 }
 
+void PrintFileError(const FileError& error) {
+    std::fprintf(stderr, "morvex: %s\n", error.what());
+}
+
+// Reports the three-parameter run on standard error.
+class ConsoleObserver : public RunObserver {
+public:
+    void Failed(const FileError& error) override { PrintFileError(error); }
+};
+
 int ConvertFile(const std::vector<std::string>& parameters) {
     SilentProgressView silent;
     TerminalProgress terminal(stderr);
     ProgressView& view = ::isatty(STDERR_FILENO) ? static_cast<ProgressView&>(terminal) : silent;
     Conversion conversion(view);
-    switch (RunBatchJob(conversion, parameters)) {
-    case BatchOutcome::UnknownCode:
+    ConsoleObserver observer;
+    switch (RunThreeParameters(conversion, parameters[0], parameters[1], parameters[2],
+                               CommandLineDbaseOptions(), observer)) {
+    case ThreeParameterOutcome::UnknownCode:
         PrintUnknownCode(parameters[2]);
         return kRefused;
-    case BatchOutcome::SameFile:
+    case ThreeParameterOutcome::SameFile:
         std::fprintf(stderr, "%s\n", kSameNameMessage.data());
         return kRefused;
-    case BatchOutcome::Converted:
+    case ThreeParameterOutcome::Failed:
+        return kFileFailure;
+    case ThreeParameterOutcome::Converted:
         break;
     }
     return kSuccess;
@@ -96,13 +111,11 @@ int ConvertFile(const std::vector<std::string>& parameters) {
 int ConvertLineEnds(std::string_view command, const std::vector<std::string>& names) {
     const std::string& source = names[0];
     std::string target = names.size() > 1 ? names[1] : DefaultLineEndTarget(source);
-    if (source == target) {
-        throw SameFileError(target);
-    }
-    if (command == "--linux-win") {
-        LinuxToWinFile(source, target);
-    } else {
-        WinToLinuxFile(source, target);
+    const WriteOutcome outcome =
+        command == "--linux-win" ? LinuxToWinFile(source, target) : WinToLinuxFile(source, target);
+    if (outcome == WriteOutcome::TargetIsSource) {
+        std::fprintf(stderr, "%s\n", kLineEndSameName.data());
+        return kRefused;
     }
     return kSuccess;
 }
@@ -121,7 +134,7 @@ int DetectEncodings(std::span<const std::string> files) {
             continue;
         }
         std::string_view found =
-            detection.choice ? EncodingCaption(*detection.choice) : "kódování nenalezeno";
+            detection.choice ? Describe(*detection.choice).caption : "kódování nenalezeno";
         std::printf("%s: %.*s; %s\n", file.c_str(), static_cast<int>(found.size()), found.data(),
                     detection.status.c_str());
         allFound = allFound && detection.choice.has_value();
@@ -144,12 +157,7 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (!arguments.empty() && (arguments[0] == "--linux-win" || arguments[0] == "--win-linux") &&
         (arguments.size() == 2 || arguments.size() == 3)) {
-        try {
-            return ConvertLineEnds(arguments[0], {arguments.begin() + 1, arguments.end()});
-        } catch (const SameFileError&) {
-            std::fprintf(stderr, "%s\n", kLineEndSameName.data());
-            return kRefused;
-        }
+        return ConvertLineEnds(arguments[0], {arguments.begin() + 1, arguments.end()});
     }
     if (arguments.size() >= 2 && arguments[0] == "--detect") {
         return DetectEncodings(std::span(arguments).subspan(1));
@@ -164,10 +172,11 @@ int Run(const std::vector<std::string>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    morvex::CleanUpTemporariesOnSignals();
     try {
         return Run({argv + 1, argv + argc});
     } catch (const morvex::FileError& error) {
-        std::fprintf(stderr, "morvex: %s\n", error.what());
+        PrintFileError(error);
         return kFileFailure;
     }
 }

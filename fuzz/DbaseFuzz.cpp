@@ -38,11 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static SilentProgressView view;
     static Conversion conversion(view);
     conversion.ConversionNumber = FindConversionNumber("WL");
-    if (OpenJobFiles(conversion, source, target) != OpenResult::Opened) {
+    if (ConvertFile(conversion, source, target, {.languageDriver = 0x57, .clearIndexFlag = true}) !=
+        WriteOutcome::Written) {
         std::abort();
     }
-    RunConversionJob(conversion, {.languageDriver = 0x57, .clearIndexFlag = true});
-    CloseJobFiles(conversion);
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0 || static_cast<std::size_t>(st.st_size) != size) {
         std::abort();

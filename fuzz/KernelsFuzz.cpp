@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any input: every byte map path gives the table's bytes, length kept.
     ByteMap map(table, other);
     std::vector<std::uint8_t> expected(data, data + size);
-    map.ApplyWith(ByteMap::Path::Scalar, expected.data(), expected.size());
-    for (auto path : {ByteMap::Path::Ssse3, ByteMap::Path::Avx2, ByteMap::Path::Avx512Vbmi}) {
-        if (ByteMap::Supported(path)) {
+    map.ApplyWith(KernelPath::Scalar, expected.data(), expected.size());
+    for (KernelPath path : kKernelPaths) {
+        if (KernelPathSupported(path)) {
             std::vector<std::uint8_t> bytes(data, data + size);
             map.ApplyWith(path, bytes.data(), bytes.size());
             Check(bytes == expected);
@@ -99,10 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Any input: the vector paths of the UTF-8 kernels agree with the portable ones.
-    if (Utf8VectorPathSupported()) {
+    if (KernelPathSupported(KernelPath::Avx512)) {
         Utf8Decoder vector(table);
+        vector.UsePath(KernelPath::Avx512);
         Utf8Decoder portable(table);
-        portable.UseVectorPath(false);
+        portable.UsePath(KernelPath::Scalar);
         std::vector<std::uint8_t> a(size + 1), b(size + 1);
         std::size_t na = vector.Decode(data, size, a.data());
         std::size_t nb = portable.Decode(data, size, b.data());
@@ -111,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(na == nb &&
               std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(na), b.begin()));
         Utf8Encoder encoder(table);
+        encoder.UsePath(KernelPath::Avx512);
         Utf8Encoder portableEncoder(table);
-        portableEncoder.UseVectorPath(false);
+        portableEncoder.UsePath(KernelPath::Scalar);
         std::vector<std::uint8_t> ea(2 * size), eb(2 * size);
         std::size_t ma = encoder.Encode(data, size, ea.data());
         Check(ma == portableEncoder.Encode(data, size, eb.data()) &&

@@ -1,9 +1,6 @@
 #include "Backup.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace morvex {
 
@@ -16,22 +13,11 @@ std::string BackupName(const std::string& name) {
     return name.substr(0, dot) + ".bak";
 }
 
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A file system without RENAME_NOREPLACE: a hard link fails when `to` exists.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    if (::unlink(from.c_str()) != 0) {
-        ::unlink(to.c_str());
-        return false;
-    }
-    return true;
+bool IsBackupName(const std::string& name) {
+    const std::string backup = BackupName(name);
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::equal(name.begin(), name.end(), backup.begin(), backup.end(),
+                      [&lower](char a, char b) { return lower(a) == lower(b); });
 }
 
 } // namespace morvex

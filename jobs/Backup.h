@@ -10,8 +10,8 @@ namespace morvex {
 // readme.bak.
 std::string BackupName(const std::string& name);
 
-// Renames `from` to `to` only if no file of that name exists: unlike rename(2) it
-// never replaces a file. False when the rename did not happen.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+// True for a name that is its own backup name but for letter case ("B.BAK",
+// "b.bak"): converting it in place would make it its own backup.
+bool IsBackupName(const std::string& name);
 
 } // namespace morvex

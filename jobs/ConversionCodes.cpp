@@ -49,6 +49,15 @@ int FindConversionNumber(std::string_view code) {
     return 0;
 }
 
+int FindConversionNumber(Encoding source, Encoding target) {
+    for (const ConversionInfo& info : kConversions) {
+        if (info.source == source && info.target == target) {
+            return info.number;
+        }
+    }
+    return 0;
+}
+
 const ConversionInfo* FindConversion(int number) {
     if (number < 1 || number > static_cast<int>(kConversions.size())) {
         return nullptr;
@@ -61,57 +70,20 @@ void RunKernel(Conversion& conversion) {
     if (info == nullptr) {
         return;
     }
+    const LetterTable* source = Describe(info->source).table;
+    const LetterTable* target = Describe(info->target).table;
     if (info->source == U) {
-        DecodeUtf8(conversion, *TableOf(info->target));
+        DecodeUtf8(conversion, *target);
     } else if (info->target == U) {
-        EncodeUtf8(conversion, *TableOf(info->source));
+        EncodeUtf8(conversion, *source);
     } else {
-        ConvertSingleByte(conversion, *TableOf(info->source), *TableOf(info->target));
+        ConvertSingleByte(conversion, *source, *target);
     }
 }
 
-std::string_view EncodingLetter(Encoding encoding) {
-    switch (encoding) {
-    case W:
-        return "W";
-    case L:
-        return "L";
-    case I:
-        return "I";
-    case K:
-        return "K";
-    case K8:
-        return "K8";
-    case M:
-        return "M";
-    case US:
-        return "US";
-    case U:
-        return "U";
-    }
-    return {};
-}
-
-std::string_view EncodingCaption(Encoding encoding) {
-    switch (encoding) {
-    case W:
-        return "WINDOWS 1250";
-    case L:
-        return "LATIN II 852";
-    case I:
-        return "ISO 8859-2";
-    case K:
-        return "KAMENÍK 895,867";
-    case K8:
-        return "KOI8CS";
-    case M:
-        return "MAC";
-    case US:
-        return "US 437, ASCII, 7 BIT.";
-    case U:
-        return "UNICODE UTF-8";
-    }
-    return {};
+bool ConvertsIntoUtf8(int number) {
+    const ConversionInfo* info = FindConversion(number);
+    return info != nullptr && info->target == U;
 }
 
 } // namespace morvex

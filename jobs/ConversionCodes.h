@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kernels/Conversion.h"
-#include "kernels/LetterTables.h"
+#include "kernels/Encodings.h"
 
 #include <span>
 #include <string_view>
@@ -23,6 +23,8 @@ std::span<const ConversionInfo> Conversions();
 
 // The number of the conversion whose code is exactly `code`, or 0.
 int FindConversionNumber(std::string_view code);
+// The number of the conversion from `source` into `target`, or 0.
+int FindConversionNumber(Encoding source, Encoding target);
 
 // The conversion with this number, or nullptr.
 const ConversionInfo* FindConversion(int number);
@@ -31,9 +33,7 @@ const ConversionInfo* FindConversion(int number);
 // number, 0 included.
 void RunKernel(Conversion& conversion);
 
-// The encoding's letter as it stands in the codes ("W", "K8", "US", ...).
-std::string_view EncodingLetter(Encoding encoding);
-// The encoding's name as the window's encoding groups show it.
-std::string_view EncodingCaption(Encoding encoding);
+// True for the conversions into UTF-8 (34 to 39).
+bool ConvertsIntoUtf8(int number);
 
 } // namespace morvex

@@ -2,32 +2,21 @@
 
 #include "tools/File.h"
 
-#include <initializer_list>
-
 namespace morvex {
 
 namespace {
 
 constexpr std::uint8_t kNoEncoding = 0xFF;
 
-// Which counter a byte adds to, by its position in kDetectionOrder.
+// Which counter a byte adds to, by its encoding's position in DetectedEncodings().
 constexpr std::array<std::uint8_t, 256> MakeTypicalByteTable() {
     std::array<std::uint8_t, 256> table{};
     for (std::uint8_t& entry : table) {
         entry = kNoEncoding;
     }
-    const std::initializer_list<std::uint8_t> sets[] = {
-        {0x86, 0x88, 0x8C, 0x8F, 0x91, 0x96, 0x98, 0x9F, 0xA4, 0xA8, 0xAA}, // Kamenický
-        {0x9C, 0xA7, 0xAC, 0xB7, 0xD6, 0xE2, 0xE7, 0xFC},                   // Latin II
-        {0x8A, 0x8D, 0x8E, 0x9A, 0x9D, 0x9E, 0xBC},                         // Windows 1250
-        {0xAB, 0xAE, 0xB9, 0xBB, 0xBE},                                     // ISO 8859-2
-        {0xC6, 0xCA, 0xCE, 0xD0, 0xD1, 0xD3, 0xD4, 0xD7, 0xDA, 0xE3, 0xF0, 0xF5, 0xF7}, // KOI8-CS
-        {0x99, 0xBA, 0xBD, 0xDB},                                                       // Mac
-        {0xA0, 0xA9, 0xC3, 0xC4, 0xC5},                                                 // UTF-8
-    };
-    for (std::uint8_t index = 0; index < kDetectionOrder.size(); ++index) {
-        for (std::uint8_t byte : sets[index]) {
-            table[byte] = index;
+    for (std::uint8_t index = 0; index < kDetectedCount; ++index) {
+        for (char byte : DetectedEncodings()[index].detectionBytes) {
+            table[static_cast<std::uint8_t>(byte)] = index;
         }
     }
     return table;
@@ -48,16 +37,9 @@ DetectionCounts CountTypicalBytes(std::span<const std::uint8_t> bytes) {
 }
 
 std::string DetectionStatusText(const DetectionCounts& counts) {
-    static constexpr std::string_view labels[] = {"Autodetekce: kameník-",
-                                                  " latin 852-",
-                                                  " win 1250-",
-                                                  " iso 8859_2-",
-                                                  " KOI8-",
-                                                  " mac-",
-                                                  " utf8-"};
     std::string text;
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        text += labels[i];
+        text += DetectedEncodings()[i].detectionLabel;
         text += std::to_string(counts[i]);
     }
     return text;
@@ -117,10 +99,11 @@ std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
     }
     std::optional<Encoding> choice;
     int best = 0;
-    for (std::size_t i = 0; i + 1 < kDetectionOrder.size(); ++i) { // all but UTF-8
-        if (counts[i] > best) {
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const Encoding encoding = DetectedEncodings()[i].encoding;
+        if (encoding != Encoding::U && counts[i] > best) {
             best = counts[i];
-            choice = kDetectionOrder[i];
+            choice = encoding;
         }
     }
     return choice;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/LetterTables.h"
+#include "kernels/Encodings.h"
 
 #include <array>
 #include <cstdint>
@@ -15,11 +15,8 @@ namespace morvex {
 
 inline constexpr std::size_t kDetectionBytes = 3000;
 
-// The encodings in the order of the counts and of the choice.
-inline constexpr std::array<Encoding, 7> kDetectionOrder = {
-    Encoding::K, Encoding::L, Encoding::W, Encoding::I, Encoding::K8, Encoding::M, Encoding::U};
-
-using DetectionCounts = std::array<int, kDetectionOrder.size()>;
+// One count per encoding of DetectedEncodings(), in that order.
+using DetectionCounts = std::array<int, kDetectedCount>;
 
 DetectionCounts CountTypicalBytes(std::span<const std::uint8_t> bytes);
 
@@ -39,8 +36,8 @@ struct Detection {
     std::string status;
 };
 
-// Examines the start of a file. A file that cannot be opened gives `opened` false; a
-// read that fails after it opened throws FileError.
+// Examines the start of a file. A file that cannot be opened (or is no regular file)
+// gives `opened` false; a read that fails after it opened throws FileError.
 Detection DetectFileEncoding(const std::string& fileName);
 
 // The warnings the window shows when detection cannot open the file or finds nothing.

@@ -47,38 +47,54 @@ void CopyDbaseHeader(Conversion& conversion, const DbaseOptions& dbase) {
 
 } // namespace
 
-OpenResult OpenJobFiles(Conversion& conversion, const std::string& source,
-                        const std::string& target) {
+namespace {
+
+// Runs the job from `source` into the file that `replacement` writes, and leaves the
+// conversion's files closed whatever happens.
+void RunInto(Conversion& conversion, File source, Replacement& replacement,
+             const DbaseOptions& dbase) {
+    struct CloseJobFiles {
+        Conversion& conversion;
+        Replacement& replacement;
+        ~CloseJobFiles() {
+            conversion.InputFile = File();
+            replacement.Output() = std::move(conversion.OutputFile);
+        }
+    } closeJobFiles{conversion, replacement};
+    conversion.InputFile = std::move(source);
+    conversion.OutputFile = std::move(replacement.Output());
+    RunConversionJob(conversion, dbase);
+    conversion.InputFile.Close();
+}
+
+} // namespace
+
+WriteOutcome ConvertFile(Conversion& conversion, const std::string& source,
+                         const std::string& target, const DbaseOptions& dbase) {
     conversion.SourceFileName = source;
     conversion.TargetFileName = target;
     if (source == target) {
-        return OpenResult::SameFile;
+        return WriteOutcome::TargetIsSource;
     }
     File input = File::OpenRead(source);
-    try {
-        conversion.OutputFile = File::CreateDistinctFrom(target, input);
-    } catch (const SameFileError&) {
-        return OpenResult::SameFile;
+    std::optional<Replacement> replacement = Replacement::Of(target, input);
+    if (!replacement) {
+        return WriteOutcome::TargetIsSource;
     }
-    conversion.InputFile = std::move(input);
-    return OpenResult::Opened;
+    RunInto(conversion, std::move(input), *replacement, dbase);
+    replacement->Commit();
+    return WriteOutcome::Written;
 }
 
-OpenResult OpenCommandLineFiles(Conversion& conversion, std::span<const std::string> parameters) {
-    return OpenJobFiles(conversion, parameters[0], parameters[1]);
-}
-
-std::optional<std::uint8_t> DbaseLanguageDriver(Encoding target) {
-    switch (target) {
-    case Encoding::W:
-        return 0x57;
-    case Encoding::L:
-        return 0x1F;
-    case Encoding::K:
-        return 0x20;
-    default:
-        return std::nullopt;
-    }
+InPlaceOutcome ConvertFileInPlace(Conversion& conversion, const std::string& file,
+                                  const std::string& backup, const DbaseOptions& dbase) {
+    conversion.SourceFileName = backup;
+    conversion.TargetFileName = file;
+    File input = File::OpenRead(file);
+    Replacement replacement = Replacement::InPlaceOf(input);
+    RunInto(conversion, std::move(input), replacement, dbase);
+    return replacement.CommitKeepingBackup(backup) ? InPlaceOutcome::Converted
+                                                   : InPlaceOutcome::BackupTaken;
 }
 
 bool IsDbaseName(std::string_view name) {
@@ -106,21 +122,11 @@ void RunConversionJob(Conversion& conversion, const DbaseOptions& dbase) {
         CopyDbaseHeader(conversion, dbase);
     }
     RunKernel(conversion);
-    if (!view.TotalGaugeVisible()) {
+    if (!conversion.DirectoryRun) { // a directory run finishes the display after its last file
         ShowStatus(conversion, "");
         view.SetFileGauge(100);
         view.RestoreTitle();
     }
-}
-
-void CloseJobFiles(Conversion& conversion) {
-    conversion.InputFile.Close();
-    conversion.OutputFile.Close();
-}
-
-void AbandonJobFiles(Conversion& conversion) noexcept {
-    conversion.InputFile = File();
-    conversion.OutputFile = File();
 }
 
 } // namespace morvex

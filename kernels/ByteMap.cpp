@@ -109,59 +109,18 @@ ApplyAvx512Vbmi(const std::array<std::uint8_t, 256>& table, std::uint8_t* data, 
     return i;
 }
 
-bool HasAvx512Vbmi() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi");
-}
-
 #endif
-
-ByteMap::Path BestPath() {
-#ifdef MORVEX_X86
-    if (HasAvx512Vbmi()) {
-        return ByteMap::Path::Avx512Vbmi;
-    }
-    if (__builtin_cpu_supports("avx2")) {
-        return ByteMap::Path::Avx2;
-    }
-    if (__builtin_cpu_supports("ssse3")) {
-        return ByteMap::Path::Ssse3;
-    }
-#endif
-    return ByteMap::Path::Scalar;
-}
 
 } // namespace
 
-bool ByteMap::Supported(Path path) {
-#ifdef MORVEX_X86
-    switch (path) {
-    case Path::Avx512Vbmi:
-        return HasAvx512Vbmi();
-    case Path::Avx2:
-        return __builtin_cpu_supports("avx2");
-    case Path::Ssse3:
-        return __builtin_cpu_supports("ssse3");
-    case Path::Scalar:
-        return true;
-    }
-#endif
-    return path == Path::Scalar;
-}
-
-void ByteMap::Apply(std::uint8_t* data, std::size_t size) const {
-    static const Path best = BestPath();
-    ApplyWith(best, data, size);
-}
-
-void ByteMap::ApplyWith(Path path, std::uint8_t* data, std::size_t size) const {
+void ByteMap::ApplyWith(KernelPath path, std::uint8_t* data, std::size_t size) const {
     std::size_t done = 0;
 #ifdef MORVEX_X86
-    if (path == Path::Avx512Vbmi) {
+    if (path == KernelPath::Avx512) {
         done = ApplyAvx512Vbmi(table_, data, size);
-    } else if (path == Path::Avx2) {
+    } else if (path == KernelPath::Avx2) {
         done = ApplyAvx2(rows_, data, size);
-    } else if (path == Path::Ssse3) {
+    } else if (path == KernelPath::Ssse3) {
         done = ApplySsse3(rows_, data, size);
     }
 #else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KernelPath.h"
 #include "LetterTables.h"
 
 #include <array>
@@ -17,13 +18,12 @@ public:
 
     std::uint8_t operator[](std::uint8_t byte) const { return table_[byte]; }
 
-    // Rewrites `data` in place, with the widest vector instructions the CPU has.
-    void Apply(std::uint8_t* data, std::size_t size) const;
-
-    // The ways Apply can run, for tests that hold each of them to the scalar map.
-    enum class Path { Scalar, Ssse3, Avx2, Avx512Vbmi };
-    static bool Supported(Path path);
-    void ApplyWith(Path path, std::uint8_t* data, std::size_t size) const;
+    // Rewrites `data` in place on the active kernel path.
+    void Apply(std::uint8_t* data, std::size_t size) const {
+        ApplyWith(ActiveKernelPath(), data, size);
+    }
+    // The same on a path the CPU has: tests hold each path to the scalar map.
+    void ApplyWith(KernelPath path, std::uint8_t* data, std::size_t size) const;
 
 private:
     std::array<std::uint8_t, 256> table_;

@@ -44,6 +44,9 @@ struct Conversion {
     ProgressCounter FileProgress;
     ProgressCounter TotalProgress;
     int ConversionNumber = 0;
+    // Set while the conversion is one file of a directory run, whose total progress
+    // it then also reports.
+    bool DirectoryRun = false;
     std::string SourceFileName;
     std::string TargetFileName;
     ProgressView& View;

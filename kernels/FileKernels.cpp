@@ -15,7 +15,7 @@ void ReportProgress(Conversion& conversion, std::int64_t written) {
     file.percent = RoundedPercent(file.done, file.total);
     int shown = GaugeValue(file.percent);
     view.SetFileGauge(shown);
-    if (view.TotalGaugeVisible()) {
+    if (conversion.DirectoryRun) {
         ProgressCounter& total = conversion.TotalProgress;
         total.done += written;
         total.percent = RoundedPercent(total.done, total.total);

@@ -81,7 +81,4 @@ inline constexpr std::array<std::uint16_t, kLetterCount> MakeUtf8Pairs() {
 }
 inline constexpr std::array<std::uint16_t, kLetterCount> Utf8Pairs = MakeUtf8Pairs();
 
-// The table of a single-byte encoding; UTF-8 has none and gives nullptr.
-const LetterTable* TableOf(Encoding encoding);
-
 } // namespace morvex

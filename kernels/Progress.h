@@ -17,7 +17,6 @@ public:
     virtual void ShowStatus(std::string_view text) = 0;
     virtual void SetFileGauge(int percent) = 0;
     virtual void SetTotalGauge(int percent) = 0;
-    virtual bool TotalGaugeVisible() const = 0;
     virtual void SetTitle(std::string_view title) = 0;
     // Puts the window's caption back as the application title.
     virtual void RestoreTitle() = 0;
@@ -30,7 +29,6 @@ public:
     void ShowStatus(std::string_view) override {}
     void SetFileGauge(int) override {}
     void SetTotalGauge(int) override {}
-    bool TotalGaugeVisible() const override { return false; }
     void SetTitle(std::string_view) override {}
     void RestoreTitle() override {}
     void ProcessPendingMessages() override {}

@@ -127,20 +127,6 @@ MORVEX_VBMI2 std::size_t DecodeVbmi2(const std::uint8_t* letters, const std::uin
 
 } // namespace
 
-bool Utf8VectorPathSupported() {
-    static const bool supported =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-        __builtin_cpu_supports("bmi2");
-    return supported;
-}
-
-#else
-
-bool Utf8VectorPathSupported() {
-    return false;
-}
-
 #endif
 
 Utf8Encoder::Utf8Encoder(const LetterTable& source) {

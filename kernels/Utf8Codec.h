@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KernelPath.h"
 #include "LetterTables.h"
 
 #include <array>
@@ -10,16 +11,15 @@
 // rewritten; every other byte, valid UTF-8 or not, is copied unchanged.
 namespace morvex {
 
-// Whether the CPU has what the vector paths of both kernels need (AVX-512 with VBMI2
-// and BMI2); they are then used unless a test switches them off.
-bool Utf8VectorPathSupported();
-
+// Both kernels have a vector path for KernelPath::Avx512 and a portable one for
+// every other path.
 class Utf8Encoder {
 public:
     explicit Utf8Encoder(const LetterTable& source);
 
-    // Tests compare the vector path with the portable one, which this selects.
-    void UseVectorPath(bool on) { vector_ = on && Utf8VectorPathSupported(); }
+    // Runs on `path` (one the CPU has) instead of the active path: tests hold the
+    // paths to each other.
+    void UsePath(KernelPath path) { vector_ = path == KernelPath::Avx512; }
 
     // Writes the encoding of in[0, n) to `out`, which must hold 2 * n bytes, and
     // returns the bytes written.
@@ -36,7 +36,7 @@ private:
     // the first byte (the lead, or the byte itself) and the second (0 for a non-letter).
     alignas(64) std::array<std::uint8_t, 128> firstBytes_{};
     alignas(64) std::array<std::uint8_t, 128> secondBytes_{};
-    bool vector_ = Utf8VectorPathSupported();
+    bool vector_ = ActiveKernelPath() == KernelPath::Avx512;
 };
 
 // Decodes a stream given in spans of any size: a letter's pair split between two
@@ -46,7 +46,7 @@ class Utf8Decoder {
 public:
     explicit Utf8Decoder(const LetterTable& target);
 
-    void UseVectorPath(bool on) { vector_ = on && Utf8VectorPathSupported(); }
+    void UsePath(KernelPath path) { vector_ = path == KernelPath::Avx512; }
 
     // `out` must hold n + 1 bytes. Returns the bytes written.
     std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
@@ -73,7 +73,7 @@ private:
     // The same letters indexed by (lead - C3) * 64 + (second - 0x80), for the vector path.
     alignas(64) std::array<std::uint8_t, kLeadCount * 64> compactLetters_{};
     int held_ = -1; // a lead byte from the end of the previous span, or -1
-    bool vector_ = Utf8VectorPathSupported();
+    bool vector_ = ActiveKernelPath() == KernelPath::Avx512;
 };
 
 } // namespace morvex

@@ -1,5 +1,4 @@
 #include "jobs/Backup.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +14,13 @@ TEST(BackupName, ReplacesTheLastExtension) {
     EXPECT_EQ(BackupName("/x/a.txt"), "/x/a.bak");
 }
 
-TEST(RenameWithoutReplacing, NeverOverwritesAnExistingFile) {
-    test::TempDir dir;
-    test::WriteFile(dir / "text.txt", "new");
-    test::WriteFile(dir / "text.bak", "old backup");
-    EXPECT_FALSE(RenameWithoutReplacing(dir / "text.txt", dir / "text.bak"));
-    EXPECT_EQ(test::ReadFile(dir / "text.bak"), "old backup");
-    EXPECT_EQ(test::ReadFile(dir / "text.txt"), "new");
-
-    EXPECT_TRUE(RenameWithoutReplacing(dir / "text.txt", dir / "other.bak"));
-    EXPECT_EQ(test::ReadFile(dir / "other.bak"), "new");
-    EXPECT_FALSE(std::filesystem::exists(dir / "text.txt"));
-    EXPECT_FALSE(RenameWithoutReplacing(dir / "missing", dir / "x"));
+TEST(IsBackupName, InAnyLetterCase) {
+    for (const char* name : {"b.bak", "B.BAK", "/x/c.Bak", ".bak"}) {
+        EXPECT_TRUE(IsBackupName(name)) << name;
+    }
+    for (const char* name : {"b.txt", "bak", "b.bak.txt", "/d.bak/readme", "b.baks"}) {
+        EXPECT_FALSE(IsBackupName(name)) << name;
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "jobs/ConversionCodes.h"
-#include "jobs/BatchMode.h"
+#include "jobs/ThreeParameterRun.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@ TEST(FindConversionNumber, KnowsEachCodeExactly) {
     for (const ConversionInfo& info : Conversions()) {
         EXPECT_EQ(FindConversionNumber(info.code), info.number) << info.code;
         // The code is the source's letter followed by the target's.
-        EXPECT_EQ(info.code, std::string(EncodingLetter(info.source)) +
-                                 std::string(EncodingLetter(info.target)));
+        EXPECT_EQ(info.code, std::string(Describe(info.source).letter) +
+                                 std::string(Describe(info.target).letter));
     }
     EXPECT_EQ(FindConversionNumber("IW"), 11);
     for (const char* code : {"iw", "IW ", "K8-US", "UL", "WW", "W1250", ""}) {
@@ -32,8 +32,9 @@ TEST(Conversions, CoverThePairsOfTheWindowsGrid) {
     for (int s = 0; s < 8; ++s) {
         for (int t = 0; t < 8; ++t) {
             std::string code =
-                std::string(EncodingLetter(order[s])) + std::string(EncodingLetter(order[t]));
+                std::string(Describe(order[s]).letter) + std::string(Describe(order[t]).letter);
             EXPECT_EQ(FindConversionNumber(code), grid[s][t]) << code;
+            EXPECT_EQ(FindConversionNumber(order[s], order[t]), grid[s][t]) << code;
         }
     }
 }

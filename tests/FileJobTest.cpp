@@ -3,8 +3,8 @@
 #include "jobs/FileJob.h"
 #include "RecordingView.h"
 #include "TestSupport.h"
-#include "jobs/BatchMode.h"
 #include "jobs/ConversionCodes.h"
+#include "jobs/ThreeParameterRun.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +26,22 @@ protected:
                   const std::string& targetName = "target.txt", DbaseOptions dbase = {}) {
         WriteFile(dir / "source", content);
         conversion.ConversionNumber = FindConversionNumber(code);
-        EXPECT_EQ(OpenJobFiles(conversion, dir / "source", dir / targetName), OpenResult::Opened);
-        RunConversionJob(conversion, dbase);
-        CloseJobFiles(conversion);
+        EXPECT_EQ(ConvertFile(conversion, dir / "source", dir / targetName, dbase),
+                  WriteOutcome::Written);
+        EXPECT_FALSE(conversion.InputFile.IsOpen() || conversion.OutputFile.IsOpen());
         return ReadFile(dir / targetName);
+    }
+
+    ThreeParameterOutcome RunThree(const std::string& source, const std::string& target,
+                                   std::string_view code) {
+        return RunThreeParameters(conversion, source, target, code, CommandLineDbaseOptions(),
+                                  observer);
     }
 
     test::TempDir dir;
     test::RecordingView view;
     Conversion conversion{view};
+    RunObserver observer;
 };
 
 TEST_F(FileJob, ConvertsAndShowsTheJobFromStartToEnd) {
@@ -109,9 +116,7 @@ TEST_F(FileJob, EncodingABlockOfLettersDoublesIt) {
 TEST_F(FileJob, NumberZeroCreatesAnEmptyTarget) {
     WriteFile(dir / "source", "\xE1 text");
     conversion.ConversionNumber = 0;
-    ASSERT_EQ(OpenJobFiles(conversion, dir / "source", dir / "target"), OpenResult::Opened);
-    RunConversionJob(conversion, {});
-    CloseJobFiles(conversion);
+    ASSERT_EQ(ConvertFile(conversion, dir / "source", dir / "target", {}), WriteOutcome::Written);
     EXPECT_EQ(ReadFile(dir / "target"), "");
     EXPECT_EQ(view.messageRounds, 0);
 }
@@ -165,8 +170,7 @@ TEST_F(FileJob, DbaseHeaderLongerThanABlockOrTheFileLosesNothing) {
 TEST_F(FileJob, CommandLineRuleSetsWindowsDriverAndClearsIndex) {
     Bytes table = DbaseTable(32, "\xE1");
     WriteFile(dir / "source", table);
-    const std::string parameters[] = {dir / "source", dir / "out.DBF", "wl"};
-    ASSERT_EQ(RunBatchJob(conversion, parameters), BatchOutcome::Converted);
+    ASSERT_EQ(RunThree(dir / "source", dir / "out.DBF", "wl"), ThreeParameterOutcome::Converted);
     Bytes expected = table.substr(0, 32) + "\xA0";
     expected[28] = 0;
     expected[29] = 0x57;
@@ -182,19 +186,20 @@ TEST_F(FileJob, RefusesEveryNameOfTheSourceItself) {
     for (const std::string& target : {dir / "source", dotted, dir / "hard", dir / "soft"}) {
         Conversion fresh(view);
         fresh.ConversionNumber = FindConversionNumber("WL");
-        EXPECT_EQ(OpenJobFiles(fresh, dir / "source", target), OpenResult::SameFile) << target;
+        EXPECT_EQ(ConvertFile(fresh, dir / "source", target, {}), WriteOutcome::TargetIsSource)
+            << target;
         EXPECT_FALSE(fresh.InputFile.IsOpen());
         EXPECT_FALSE(fresh.OutputFile.IsOpen());
         EXPECT_EQ(ReadFile(dir / "source"), content) << target;
     }
-    const std::string parameters[] = {dir / "source", dir / "hard", "WL"};
-    EXPECT_EQ(RunBatchJob(conversion, parameters), BatchOutcome::SameFile);
+    EXPECT_EQ(RunThree(dir / "source", dir / "hard", "WL"), ThreeParameterOutcome::SameFile);
     EXPECT_EQ(ReadFile(dir / "source"), content);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
 }
 
 TEST_F(FileJob, MissingSourceNamesTheFileAndCreatesNothing) {
     try {
-        OpenJobFiles(conversion, dir / "missing", dir / "target");
+        ConvertFile(conversion, dir / "missing", dir / "target", {});
         FAIL() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.FileName(), dir / "missing");
@@ -205,8 +210,7 @@ TEST_F(FileJob, MissingSourceNamesTheFileAndCreatesNothing) {
 
 TEST_F(FileJob, UnknownCodeTouchesNoFile) {
     WriteFile(dir / "target", "keep");
-    const std::string parameters[] = {dir / "missing", dir / "target", "XX"};
-    EXPECT_EQ(RunBatchJob(conversion, parameters), BatchOutcome::UnknownCode);
+    EXPECT_EQ(RunThree(dir / "missing", dir / "target", "XX"), ThreeParameterOutcome::UnknownCode);
     EXPECT_EQ(ReadFile(dir / "target"), "keep");
 }
 
@@ -221,9 +225,7 @@ TEST_F(FileJob, FileOfMoreThanTwoGibibytesConvertsWithRightProgress) {
         std::fclose(f);
     }
     conversion.ConversionNumber = FindConversionNumber("WL");
-    ASSERT_EQ(OpenJobFiles(conversion, dir / "big", dir / "big.out"), OpenResult::Opened);
-    RunConversionJob(conversion, {});
-    CloseJobFiles(conversion);
+    ASSERT_EQ(ConvertFile(conversion, dir / "big", dir / "big.out", {}), WriteOutcome::Written);
     EXPECT_EQ(std::filesystem::file_size(dir / "big.out"), static_cast<std::uintmax_t>(hole + 2));
     EXPECT_EQ(conversion.FileProgress.done, hole + 2);
     EXPECT_EQ(view.fileGauge[view.fileGauge.size() - 2], 100);

@@ -1,5 +1,6 @@
 #include "jobs/HtmlCharset.h"
 #include "TestSupport.h"
+#include "tools/File.h"
 
 #include <gtest/gtest.h>
 
@@ -88,10 +89,10 @@ TEST(HtmlCharset, KeepsThePagePermissions) {
                   fs::perms::group_read);
 }
 
-TEST(HtmlCharset, MissingPageIsLeftAlone) {
+TEST(HtmlCharset, MissingPageIsAFileErrorThatCreatesNothing) {
     test::TempDir dir;
-    EXPECT_FALSE(RewriteHtmlCharset(dir / "missing.html"));
-    EXPECT_FALSE(fs::exists(dir / "missing.html"));
+    EXPECT_THROW(RewriteHtmlCharset(dir / "missing.html"), FileError);
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 } // namespace

@@ -69,19 +69,9 @@ Bytes ReferenceDecode(const Bytes& in, const LetterTable& to) {
     return out;
 }
 
-// Both ways the UTF-8 kernels can run: the portable walk and, where the CPU has it,
-// the vector path.
-std::vector<bool> Utf8Paths() {
-    std::vector<bool> paths = {false};
-    if (Utf8VectorPathSupported()) {
-        paths.push_back(true);
-    }
-    return paths;
-}
-
-Bytes Encode(const Bytes& in, const LetterTable& from, bool vector = true) {
+Bytes Encode(const Bytes& in, const LetterTable& from, KernelPath path = ActiveKernelPath()) {
     Utf8Encoder encoder(from);
-    encoder.UseVectorPath(vector);
+    encoder.UsePath(path);
     Bytes out(2 * in.size(), '\0');
     auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
     out.resize(encoder.Encode(data, in.size(), reinterpret_cast<std::uint8_t*>(out.data())));
@@ -89,9 +79,10 @@ Bytes Encode(const Bytes& in, const LetterTable& from, bool vector = true) {
 }
 
 // Decodes `in` handed over in spans of `span` bytes.
-Bytes Decode(const Bytes& in, const LetterTable& to, std::size_t span, bool vector = true) {
+Bytes Decode(const Bytes& in, const LetterTable& to, std::size_t span,
+             KernelPath path = ActiveKernelPath()) {
     Utf8Decoder decoder(to);
-    decoder.UseVectorPath(vector);
+    decoder.UsePath(path);
     Bytes out;
     std::vector<std::uint8_t> buffer(span + 1);
     auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
@@ -166,7 +157,23 @@ TEST(LetterTables, Latin2SmallLAcuteAndLCaronConvertToWindows) {
     EXPECT_EQ(windowsToLatin2[0xA0], 0xA0); // a no-break space is no letter and stays
 }
 
-TEST(ByteMap, EveryPathMatchesTheTablesForEveryByteAndLength) {
+// Every kernel test below runs once per path; a path this CPU lacks is skipped by name.
+class EveryPath : public testing::TestWithParam<KernelPath> {
+protected:
+    void SetUp() override {
+        if (!KernelPathSupported(GetParam())) {
+            GTEST_SKIP() << "kernel path " << KernelPathName(GetParam()) << " is not on this CPU";
+        }
+    }
+    KernelPath path = GetParam();
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EveryPath, testing::ValuesIn(kKernelPaths),
+                         [](const testing::TestParamInfo<KernelPath>& p) {
+                             return std::string(KernelPathName(p.param));
+                         });
+
+TEST_P(EveryPath, ByteMapMatchesTheTablesForEveryByteAndLength) {
     for (const auto& [fromName, from] : kSingleByteTables) {
         for (const LetterTable* to : {&kWindows1250Table, &kAsciiTable, &kMacCeTable}) {
             ByteMap map(*from, *to);
@@ -179,24 +186,16 @@ TEST(ByteMap, EveryPathMatchesTheTablesForEveryByteAndLength) {
             for (char& c : expected) {
                 c = static_cast<char>(ReferenceConvert(static_cast<std::uint8_t>(c), *from, *to));
             }
-            for (auto path : {ByteMap::Path::Scalar, ByteMap::Path::Ssse3, ByteMap::Path::Avx2,
-                              ByteMap::Path::Avx512Vbmi}) {
-                if (!ByteMap::Supported(path)) {
-                    continue;
-                }
-                // Every length up to 70 from every offset exercises the vector tails.
-                for (std::size_t offset = 0; offset < 33; ++offset) {
-                    for (std::size_t length :
-                         {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16},
-                          std::size_t{31}, std::size_t{32}, std::size_t{33}, std::size_t{64},
-                          std::size_t{65}, std::size_t{130}, text.size() - offset}) {
-                        Bytes data = text.substr(offset, length);
-                        map.ApplyWith(path, reinterpret_cast<std::uint8_t*>(data.data()),
-                                      data.size());
-                        ASSERT_EQ(data, expected.substr(offset, length))
-                            << fromName << " path " << static_cast<int>(path) << " offset "
-                            << offset << " length " << length;
-                    }
+            // Every length up to 70 from every offset exercises the vector tails.
+            for (std::size_t offset = 0; offset < 33; ++offset) {
+                for (std::size_t length :
+                     {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16},
+                      std::size_t{31}, std::size_t{32}, std::size_t{33}, std::size_t{64},
+                      std::size_t{65}, std::size_t{130}, text.size() - offset}) {
+                    Bytes data = text.substr(offset, length);
+                    map.ApplyWith(path, reinterpret_cast<std::uint8_t*>(data.data()), data.size());
+                    ASSERT_EQ(data, expected.substr(offset, length))
+                        << fromName << " offset " << offset << " length " << length;
                 }
             }
         }
@@ -216,16 +215,14 @@ TEST(ByteMap, AsciiIsNeverChanged) {
     }
 }
 
-TEST(Utf8Encoder, MatchesTheReferenceForEverySourceTable) {
-    for (bool vector : Utf8Paths()) {
-        for (const auto& [name, table] : kSingleByteTables) {
-            for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-                Bytes text = LetterHeavyText(*table, 5000, seed);
-                for (std::size_t length : {0, 1, 31, 32, 33, 63, 64, 65, 129, 5000}) {
-                    Bytes part = text.substr(0, length);
-                    ASSERT_EQ(Encode(part, *table, vector), ReferenceEncode(part, *table))
-                        << name << " seed " << seed << " length " << length << " vector " << vector;
-                }
+TEST_P(EveryPath, Utf8EncoderMatchesTheReferenceForEverySourceTable) {
+    for (const auto& [name, table] : kSingleByteTables) {
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            Bytes text = LetterHeavyText(*table, 5000, seed);
+            for (std::size_t length : {0, 1, 31, 32, 33, 63, 64, 65, 129, 5000}) {
+                Bytes part = text.substr(0, length);
+                ASSERT_EQ(Encode(part, *table, path), ReferenceEncode(part, *table))
+                    << name << " seed " << seed << " length " << length;
             }
         }
     }
@@ -238,31 +235,26 @@ TEST(Utf8Encoder, WritesTheKnownForms) {
     EXPECT_EQ(Encode("\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5", kWindows1250Table), "ľôŕäĺĽÔŔÄĹ");
 }
 
-TEST(Utf8Decoder, MatchesTheReferenceWhateverTheSpans) {
-    for (bool vector : Utf8Paths()) {
-        for (const LetterTable* target : {&kWindows1250Table, &kIso88592Table}) {
-            for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-                // Lead bytes followed by anything, letters' pairs, and random bytes.
-                Bytes text =
-                    Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kWindows1250Table);
-                Bytes expected = ReferenceDecode(text, *target);
-                for (std::size_t span : {1, 2, 3, 63, 64, 65, 66, 129, 1000, 100000}) {
-                    ASSERT_EQ(Decode(text, *target, span, vector), expected)
-                        << "seed " << seed << " span " << span << " vector " << vector;
-                }
+TEST_P(EveryPath, Utf8DecoderMatchesTheReferenceWhateverTheSpans) {
+    for (const LetterTable* target : {&kWindows1250Table, &kIso88592Table}) {
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            // Lead bytes followed by anything, letters' pairs, and random bytes.
+            Bytes text = Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kWindows1250Table);
+            Bytes expected = ReferenceDecode(text, *target);
+            for (std::size_t span : {1, 2, 3, 63, 64, 65, 66, 129, 1000, 100000}) {
+                ASSERT_EQ(Decode(text, *target, span, path), expected)
+                    << "seed " << seed << " span " << span;
             }
         }
     }
 }
 
-TEST(Utf8Decoder, PairsOnEveryWindowEdge) {
+TEST_P(EveryPath, Utf8DecoderPairsOnEveryWindowEdge) {
     // A pair whose lead ends a 64-byte window, at every offset around the edges.
-    for (bool vector : Utf8Paths()) {
-        for (std::size_t at = 60; at < 200; ++at) {
-            Bytes text = Bytes(at, 'x') + "\xC5\xA1" + Bytes(140, 'y') + "\xC4\x9B\xC3";
-            Bytes expected = Bytes(at, 'x') + "\x9A" + Bytes(140, 'y') + "\xEC\xC3";
-            ASSERT_EQ(Decode(text, kWindows1250Table, 100000, vector), expected) << at;
-        }
+    for (std::size_t at = 60; at < 200; ++at) {
+        Bytes text = Bytes(at, 'x') + "\xC5\xA1" + Bytes(140, 'y') + "\xC4\x9B\xC3";
+        Bytes expected = Bytes(at, 'x') + "\x9A" + Bytes(140, 'y') + "\xEC\xC3";
+        ASSERT_EQ(Decode(text, kWindows1250Table, 100000, path), expected) << at;
     }
 }
 

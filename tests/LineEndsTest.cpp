@@ -134,8 +134,9 @@ TEST(LineEnds, RefuseTheSourceAsTargetWithoutTouchingIt) {
     test::TempDir dir;
     test::WriteFile(dir / "a", "a\r\nb\n");
     for (auto convert : {LinuxToWinFile, WinToLinuxFile}) {
-        EXPECT_THROW(convert(dir / "a", dir / "a"), SameFileError);
-        EXPECT_THROW(convert(dir / "a", (dir.Path() / "." / "a").string()), SameFileError);
+        EXPECT_EQ(convert(dir / "a", dir / "a"), WriteOutcome::TargetIsSource);
+        EXPECT_EQ(convert(dir / "a", (dir.Path() / "." / "a").string()),
+                  WriteOutcome::TargetIsSource);
         EXPECT_EQ(test::ReadFile(dir / "a"), "a\r\nb\n");
     }
 }

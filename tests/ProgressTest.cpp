@@ -40,8 +40,8 @@ TEST(ReportProgress, TitleFollowsTheFileGaugeOutsideDirectoryRuns) {
 
 TEST(ReportProgress, TitleFollowsTheTotalGaugeInDirectoryRuns) {
     test::RecordingView view;
-    view.totalVisible = true;
     Conversion conversion(view);
+    conversion.DirectoryRun = true;
     conversion.FileProgress.total = 4;
     conversion.TotalProgress.total = 16;
     conversion.TotalProgress.done = 4;

@@ -13,12 +13,10 @@ public:
     void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
     void SetFileGauge(int percent) override { fileGauge.push_back(percent); }
     void SetTotalGauge(int percent) override { totalGauge.push_back(percent); }
-    bool TotalGaugeVisible() const override { return totalVisible; }
     void SetTitle(std::string_view title) override { titles.emplace_back(title); }
     void RestoreTitle() override { titles.emplace_back("<caption>"); }
     void ProcessPendingMessages() override { ++messageRounds; }
 
-    bool totalVisible = false;
     std::vector<std::string> statuses;
     std::vector<int> fileGauge;
     std::vector<int> totalGauge;

@@ -92,13 +92,28 @@ TEST(UserTempDirectory, FallsBackToTheHomeCache) {
     EXPECT_EQ(UserTempDirectory(), dir / ".cache/morvex32/");
 }
 
-TEST(UserTempDirectory, PassesOverAFolderOthersMayWrite) {
+TEST(UserTempDirectory, TightensAFolderOfItsOwnThatOthersMayEnter) {
+    test::TempDir dir;
+    for (fs::perms open :
+         {fs::perms::all, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec}) {
+        fs::create_directories(dir / "run/morvex32");
+        fs::permissions(dir / "run/morvex32", open);
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir / "run");
+        EXPECT_EQ(UserTempDirectory(), dir / "run/morvex32/");
+        EXPECT_EQ(fs::status(dir / "run/morvex32").permissions(), fs::perms::owner_all);
+    }
+}
+
+TEST(UserTempDirectory, PassesOverAFolderOfAnotherUserOrALink) {
     test::TempDir dir;
     fs::create_directories(dir / "run/morvex32");
-    fs::permissions(dir / "run/morvex32", fs::perms::all); // 0777
     ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir / "run");
     ScopedEnvironment cache("XDG_CACHE_HOME", dir / "cache");
-    EXPECT_EQ(UserTempDirectory(), dir / "cache/morvex32/");
+    if (::geteuid() == 0) { // only root can give a folder away
+        ASSERT_EQ(::chown((dir / "run/morvex32").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(UserTempDirectory(), dir / "cache/morvex32/");
+    }
 
     fs::create_directories(dir / "cache/target");
     fs::remove(dir / "cache/morvex32");

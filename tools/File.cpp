@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -11,14 +10,14 @@ namespace morvex {
 
 namespace {
 
-std::string Describe(const std::string& fileName, int errorNumber) {
-    return "\"" + fileName + "\": " + std::strerror(errorNumber);
+std::string Describe(const std::string& fileName, const std::string& reason) {
+    return "\"" + fileName + "\": " + reason;
 }
 
-int OpenOrThrow(const std::string& name, int flags) {
+int OpenOrThrow(const std::string& name, int flags, mode_t mode = 0666) {
     int fd;
     do {
-        fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         throw FileError(name, errno);
@@ -26,23 +25,15 @@ int OpenOrThrow(const std::string& name, int flags) {
     return fd;
 }
 
-void RejectDirectory(int fd, const std::string& name) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw FileError(name, EISDIR);
-    }
-}
-
 } // namespace
 
 FileError::FileError(std::string fileName, int errorNumber)
-    : std::runtime_error(Describe(fileName, errorNumber)), fileName_(std::move(fileName)),
-      errorNumber_(errorNumber) {}
+    : std::runtime_error(Describe(fileName, std::strerror(errorNumber))),
+      fileName_(std::move(fileName)), errorNumber_(errorNumber) {}
 
-SameFileError::SameFileError(std::string fileName)
-    : std::runtime_error("\"" + fileName + "\" is the source file itself"),
-      fileName_(std::move(fileName)) {}
+FileError::FileError(std::string fileName, const std::string& reason)
+    : std::runtime_error(Describe(fileName, reason)), fileName_(std::move(fileName)),
+      errorNumber_(0) {}
 
 File::~File() {
     if (fd_ >= 0) {
@@ -65,36 +56,25 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::OpenRead(const std::string& name) {
-    int fd = OpenOrThrow(name, O_RDONLY);
-    RejectDirectory(fd, name);
-    return File(fd, name);
-}
-
-File File::Create(const std::string& name) {
-    return File(OpenOrThrow(name, O_WRONLY | O_CREAT | O_TRUNC), name);
-}
-
-File File::CreateDistinctFrom(const std::string& name, const File& source) {
-    // Open without truncating, compare identities, and only then empty the file,
-    // so that no spelling of the source's name can ever truncate it.
-    File target(OpenOrThrow(name, O_WRONLY | O_CREAT), name);
-    struct stat sourceStat {};
-    struct stat targetStat {};
-    if (::fstat(source.fd_, &sourceStat) != 0) {
-        throw FileError(source.name_, errno);
+    // O_NONBLOCK keeps a FIFO without a writer from blocking the open; anything but
+    // a regular file is then refused, so the flag never matters for reading.
+    File file(OpenOrThrow(name, O_RDONLY | O_NONBLOCK), name);
+    const struct stat st = file.Status();
+    if (S_ISDIR(st.st_mode)) {
+        throw FileError(name, EISDIR);
     }
-    if (::fstat(target.fd_, &targetStat) != 0) {
+    if (!S_ISREG(st.st_mode)) {
+        throw FileError(name, kNotARegularFile);
+    }
+    const int flags = ::fcntl(file.fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         throw FileError(name, errno);
     }
-    if (sourceStat.st_dev == targetStat.st_dev && sourceStat.st_ino == targetStat.st_ino) {
-        throw SameFileError(name);
-    }
-    // Only a file with content is emptied: ext4 takes a truncation as the sign of a file
-    // being replaced and writes the new content out at close, which a new file need not.
-    if (S_ISREG(targetStat.st_mode) && targetStat.st_size > 0 && ::ftruncate(target.fd_, 0) != 0) {
-        throw FileError(name, errno);
-    }
-    return target;
+    return file;
+}
+
+File File::CreateNew(const std::string& name) {
+    return File(OpenOrThrow(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW), name);
 }
 
 std::size_t File::Read(std::uint8_t* data, std::size_t size) {
@@ -139,11 +119,15 @@ void File::Seek(std::int64_t offset) {
 }
 
 std::int64_t File::Size() const {
+    return static_cast<std::int64_t>(Status().st_size);
+}
+
+struct stat File::Status() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         throw FileError(name_, errno);
     }
-    return static_cast<std::int64_t>(st.st_size);
+    return st;
 }
 
 void File::Close() {
@@ -154,6 +138,10 @@ void File::Close() {
     if (::close(fd) != 0 && errno != EINTR) {
         throw FileError(name_, errno);
     }
+}
+
+bool RemoveFile(const std::string& name) noexcept {
+    return ::unlink(name.c_str()) == 0;
 }
 
 } // namespace morvex

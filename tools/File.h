@@ -4,15 +4,19 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 
 namespace morvex {
 
-// A failing file operation: carries the file's name and the system's reason.
+// The one error of a failing file operation: the file's name and the system's
+// reason (an errno value), or a reason of the program's own.
 class FileError : public std::runtime_error {
 public:
     FileError(std::string fileName, int errorNumber);
+    FileError(std::string fileName, const std::string& reason);
 
     const std::string& FileName() const noexcept { return fileName_; }
+    // The errno value, or 0 for a reason of the program's own.
     int ErrorNumber() const noexcept { return errorNumber_; }
 
 private:
@@ -20,17 +24,8 @@ private:
     int errorNumber_;
 };
 
-// A target name that denotes the source file itself (a link, another spelling of
-// the same path, another letter case on a case-insensitive file system).
-class SameFileError : public std::runtime_error {
-public:
-    explicit SameFileError(std::string fileName);
-
-    const std::string& FileName() const noexcept { return fileName_; }
-
-private:
-    std::string fileName_;
-};
+// The reason given for a name that is there but is no regular file.
+inline constexpr const char* kNotARegularFile = "není obyčejný soubor";
 
 // An open file descriptor with byte-count reads and writes that throw FileError.
 // The destructor closes it; Close() does the same but reports a failure.
@@ -43,14 +38,16 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Opens a regular file for reading. A FIFO or a device is refused without
+    // blocking; so is a directory.
     static File OpenRead(const std::string& name);
-    // Creates the file, or empties it if it exists.
-    static File Create(const std::string& name);
-    // Like Create, but refuses with SameFileError, before anything is truncated,
-    // when the name denotes the file open as `source`.
-    static File CreateDistinctFrom(const std::string& name, const File& source);
+    // Creates a file that must not exist yet, never through a symbolic link.
+    static File CreateNew(const std::string& name);
+    // Takes over an open descriptor; `name` is what messages call the file.
+    static File Adopt(int fd, std::string name) { return File(fd, std::move(name)); }
 
     bool IsOpen() const noexcept { return fd_ >= 0; }
+    int Descriptor() const noexcept { return fd_; }
     const std::string& Name() const noexcept { return name_; }
 
     // Reads until `size` bytes are in or the file ends; returns the bytes read.
@@ -58,6 +55,7 @@ public:
     void Write(const std::uint8_t* data, std::size_t size);
     void Seek(std::int64_t offset);
     std::int64_t Size() const;
+    struct stat Status() const;
     void Close();
 
 private:
@@ -66,5 +64,8 @@ private:
     int fd_ = -1;
     std::string name_;
 };
+
+// Removes a file; false when it could not be removed (a missing file included).
+bool RemoveFile(const std::string& name) noexcept;
 
 } // namespace morvex

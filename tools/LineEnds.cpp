@@ -3,6 +3,7 @@
 #include "ByteMask.h"
 #include "File.h"
 
+#include <optional>
 #include <vector>
 
 namespace morvex {
@@ -125,10 +126,14 @@ std::size_t WinToLinux::Finish(std::uint8_t* out) {
 namespace {
 
 template <typename Transform>
-void StreamFile(const std::string& source, const std::string& target, std::size_t growth,
-                Transform transform) {
+WriteOutcome StreamFile(const std::string& source, const std::string& target, std::size_t growth,
+                        Transform transform) {
     File input = File::OpenRead(source);
-    File output = File::CreateDistinctFrom(target, input);
+    std::optional<Replacement> replacement = Replacement::Of(target, input);
+    if (!replacement) {
+        return WriteOutcome::TargetIsSource;
+    }
+    File& output = replacement->Output();
     std::vector<std::uint8_t> in(kChunk);
     std::vector<std::uint8_t> out(kChunk * growth + 1);
     for (;;) {
@@ -139,25 +144,26 @@ void StreamFile(const std::string& source, const std::string& target, std::size_
         }
     }
     input.Close();
-    output.Close();
+    replacement->Commit();
+    return WriteOutcome::Written;
 }
 
 } // namespace
 
-void LinuxToWinFile(const std::string& source, const std::string& target) {
-    StreamFile(source, target, 2, LinuxToWin);
+WriteOutcome LinuxToWinFile(const std::string& source, const std::string& target) {
+    return StreamFile(source, target, 2, LinuxToWin);
 }
 
-void WinToLinuxFile(const std::string& source, const std::string& target) {
+WriteOutcome WinToLinuxFile(const std::string& source, const std::string& target) {
     WinToLinux converter;
-    StreamFile(source, target, 1,
-               [&converter](const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
-                   std::size_t written = converter.Convert(in, n, out);
-                   if (n < kChunk) {
-                       written += converter.Finish(out + written);
-                   }
-                   return written;
-               });
+    return StreamFile(source, target, 1,
+                      [&converter](const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+                          std::size_t written = converter.Convert(in, n, out);
+                          if (n < kChunk) {
+                              written += converter.Finish(out + written);
+                          }
+                          return written;
+                      });
 }
 
 } // namespace morvex

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Replacement.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 // Line-end conversion between Linux (LF) and Windows (CR LF) text files. Both file
-// operations create the target anew, refuse a target that is the source itself
-// (SameFileError, before anything is written) and throw FileError on I/O failure.
+// operations write the target whole or not at all (an existing one keeps its owner
+// and mode), refuse a target that is the source itself before anything is written,
+// and throw FileError on I/O failure.
 namespace morvex {
 
 // The target a line-end command writes when none is given: the source's name with
@@ -14,12 +16,12 @@ namespace morvex {
 std::string DefaultLineEndTarget(const std::string& source);
 
 // Every LF becomes CR LF, whatever stands before it; all other bytes are copied.
-void LinuxToWinFile(const std::string& source, const std::string& target);
+WriteOutcome LinuxToWinFile(const std::string& source, const std::string& target);
 
 // Every line of the source, each followed by exactly one LF: CR LF and LF end a line,
 // a CR not followed by LF is dropped, a last line without an end gets one, and byte
 // 26 (Ctrl-Z) ends the text at the start of a line or cuts off the rest of a line.
-void WinToLinuxFile(const std::string& source, const std::string& target);
+WriteOutcome WinToLinuxFile(const std::string& source, const std::string& target);
 
 // The span kernels the two file operations stream through. `out` must hold 2 * n
 // bytes for LinuxToWin and n bytes for WinToLinux::Convert; each returns the bytes

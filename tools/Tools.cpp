@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
+#include <random>
 #include <spawn.h>
+#include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -52,10 +55,18 @@ void MakePrivateDirectories(const std::string& path) {
     }
 }
 
-bool IsPrivateDirectory(const std::string& path) {
+// True when `path` is a folder of the user's own, not a symbolic link, that only
+// the user may enter: a folder open to others is tightened to 0700 first.
+bool MakePrivateDirectory(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    bool private_ = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+                    ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return private_;
 }
 
 } // namespace
@@ -88,11 +99,33 @@ std::string UserTempDirectory() {
     for (const std::string& base : bases) {
         std::string folder = base + "/" + kWorkFolderName;
         MakePrivateDirectories(folder);
-        if (IsPrivateDirectory(folder)) {
+        if (MakePrivateDirectory(folder)) {
             return folder + "/";
         }
     }
     return {};
+}
+
+bool RegularFileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string RandomLetters(std::size_t count) {
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<unsigned char> random(count);
+    if (::getrandom(random.data(), count, 0) != static_cast<ssize_t>(count)) {
+        std::random_device device;
+        for (unsigned char& byte : random) {
+            byte = static_cast<unsigned char>(device());
+        }
+    }
+    std::string letters;
+    for (unsigned char byte : random) {
+        letters += kLetters[byte % kLetters.size()];
+    }
+    return letters;
 }
 
 std::string WindowsDirectory() {

@@ -12,9 +12,16 @@ std::int64_t FileSizeOf(const std::string& path);
 
 // The user's private working folder, ending in '/': "morvex32" under
 // $XDG_RUNTIME_DIR, else under the user's cache folder ($XDG_CACHE_HOME or
-// ~/.cache), created with mode 0700. A folder that is not the user's own, or that
-// others may write, is never used. Empty when no private folder can be had.
+// ~/.cache), created with mode 0700. A folder of the user's own that others may
+// enter is tightened to 0700; one that is not the user's own, or a symbolic link,
+// is never used. Empty when no private folder can be had.
 std::string UserTempDirectory();
+
+// True when `path` names a regular file (or a symbolic link to one).
+bool RegularFileExists(const std::string& path);
+
+// `count` random letters and digits, for names no other file may take.
+std::string RandomLetters(std::size_t count);
 
 // The folder of the system's own settings, the fallback base of system paths.
 std::string WindowsDirectory();

@@ -5,13 +5,11 @@
 
 namespace morvex {
 
-void ConsoleDesktop::ShowMessage(QWidget*, MessageKind kind, const QString& text) {
-    (kind == MessageKind::Information ? refused_ : failed_) = true;
+void ConsoleDesktop::ShowMessage(QWidget*, MessageKind, const QString& text) {
     std::fprintf(stderr, "morvex32: %s\n", qPrintable(QString(text).replace('\r', '\n')));
 }
 
 void ConsoleDesktop::OpenDocument(const QString& path) {
-    refused_ = true;
     std::fprintf(stderr, "morvex32: neznámý kód převodu; nápověda: %s\n", qPrintable(path));
 }
 

@@ -1,20 +1,15 @@
 // The Convert action in its three modes, the input-mode choices, detection of the
-// source encoding, and the two line-end commands.
+// source encoding, what the runs report, and the two line-end commands.
 
 #include "LocalFiles.h"
 #include "PaneText.h"
-#include "jobs/Backup.h"
 #include "jobs/ConversionCodes.h"
-#include "jobs/Detection.h"
-#include "jobs/HtmlCharset.h"
+#include "jobs/InPlaceRun.h"
 #include "morvex_u.h"
 #include "tools/LineEnds.h"
 #include "tools/Tools.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 namespace morvex {
 
@@ -24,19 +19,6 @@ constexpr const char* kSameNames = "Zdrojový a cílový soubor nemohou mít ste
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A converted file keeps the permission bits of the original, now its backup.
-void CopyPermissions(const QString& from, const QString& to) {
-    struct stat st {};
-    if (::stat(LocalName(from).c_str(), &st) == 0) {
-        (void)::chmod(LocalName(to).c_str(), st.st_mode & 07777);
-    }
-}
-
-// A name whose backup name is itself but for letter case: "B.BAK" and "b.bak".
-bool HasBackupExtension(const QString& name) {
-    return FromUtf8(BackupName(LocalName(name))).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -49,7 +31,6 @@ void TForm1::RunExclusive(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& error) {
-        AbandonJobFiles(conversion_);
         busy_ = false;
         desktop_.ShowMessage(this, MessageKind::Error, QString::fromLocal8Bit(error.what()));
         return;
@@ -109,25 +90,40 @@ TForm1::CheckedEncoding(const std::vector<std::pair<QRadioButton*, Encoding>>& b
     return std::nullopt;
 }
 
+RunRequest TForm1::WindowRequest() const {
+    return {.source = CheckedEncoding(SourceButtons()),
+            .target = CheckedEncoding(TargetButtons()),
+            .detect = CheckBox4->isChecked() && !RadioButton18->isChecked(),
+            .rewriteCharset = CheckBox5->isChecked() &&
+                              (RadioButton14->isChecked() || RadioButton19->isChecked()),
+            .clearIndexFlag = CheckBox3->isChecked(),
+            .keepGoing = false};
+}
+
 void TForm1::ReadWindowConversion() {
-    std::string code;
-    for (const auto& checked :
-         {CheckedEncoding(SourceButtons()), CheckedEncoding(TargetButtons())}) {
-        if (checked) {
-            code += EncodingLetter(*checked);
-        }
-    }
-    conversion_.ConversionNumber = FindConversionNumber(code);
+    const RunRequest request = WindowRequest();
+    conversion_.ConversionNumber = request.source && request.target
+                                       ? FindConversionNumber(*request.source, *request.target)
+                                       : 0;
     if (conversion_.ConversionNumber == 0) {
-        Refuse(MessageKind::Information, "Tato kombinace není definována!");
+        Refused(Refusal::UndefinedPair, {});
     }
 }
 
-void TForm1::DetectSourceEncoding(const QString& fileName) {
-    Detection detection = DetectFileEncoding(LocalName(fileName));
+void TForm1::DirectoryRunStarted() {
+    Gauge2->setValue(0);
+    Gauge2->show();
+}
+
+void TForm1::Converting(const std::string& source, const std::string& target) {
+    Edit1->setText(ShownName(source));
+    Edit2->setText(ShownName(target));
+}
+
+void TForm1::Detected(const std::string& file, const Detection& detection) {
     if (!detection.opened) {
         Refuse(MessageKind::Warning,
-               FromUtf8(CannotOpenForDetectionMessage(fileName.toStdString())));
+               FromUtf8(CannotOpenForDetectionMessage(ShownName(file).toStdString())));
         return;
     }
     ShowStatus(detection.status);
@@ -142,64 +138,61 @@ void TForm1::DetectSourceEncoding(const QString& fileName) {
     }
 }
 
-bool TForm1::RunFileJob() {
-    if (OpenJobFiles(conversion_, LocalName(Edit1->text()), LocalName(Edit2->text())) ==
-        OpenResult::SameFile) {
-        // Unsaved text may be in the panes: the program stays open.
+void TForm1::Refused(Refusal refusal, const std::string& /*file*/) {
+    switch (refusal) {
+    case Refusal::BackupName:
+        Refuse(MessageKind::Information, kSameNames);
+        break;
+    case Refusal::UndefinedPair:
+        Refuse(MessageKind::Information, "Tato kombinace není definována!");
+        break;
+    case Refusal::SameFile:
         Refuse(MessageKind::Information, FromUtf8(kSameNameMessage));
-        return false;
+        break;
+    case Refusal::UnknownCode:
+        desktop_.OpenDocument(HelpIndexPath);
+        break;
     }
-    RunConversionJob(conversion_, WindowDbaseOptions());
-    CloseJobFiles(conversion_);
-    return true;
 }
 
-void TForm1::RewriteCharsetIfAsked(const QString& target) {
-    if (CheckBox5->isChecked() && (RadioButton14->isChecked() || RadioButton19->isChecked()) &&
-        conversion_.ConversionNumber >= 34 && conversion_.ConversionNumber <= 39) {
-        RewriteHtmlCharset(LocalName(target));
+void TForm1::Failed(const FileError& error) {
+    failure_ = QString::fromLocal8Bit(error.what());
+}
+
+void TForm1::DetectSourceEncoding(const QString& fileName) {
+    const std::string name = LocalName(fileName);
+    Detected(name, DetectFileEncoding(name));
+}
+
+bool TForm1::ShowFailure() {
+    if (failure_.isEmpty()) {
+        return false;
     }
+    desktop_.ShowMessage(this, MessageKind::Error, std::exchange(failure_, QString()));
+    return true;
 }
 
 void TForm1::BitBtn1Click() {
     RunExclusive([this] {
         const QString keptTitle = windowTitle();
-        if (RadioButton8->isChecked() &&
-            (Edit1->text() == Edit2->text() || HasBackupExtension(Edit2->text()))) {
+        if (RadioButton8->isChecked() && Edit1->text() == Edit2->text()) {
             Refuse(MessageKind::Information, kSameNames);
             return;
         }
+        RunOutcome outcome;
         if (RadioButton8->isChecked() && RadioButton14->isChecked()) {
-            ConvertFileInPlace();
+            outcome = RunInPlace(conversion_, LocalName(Edit2->text()), WindowRequest(), *this);
         } else if (RadioButton13->isChecked() && RadioButton15->isChecked()) {
             ConvertPane();
         } else if (RadioButton18->isChecked()) {
-            ConvertDirectory();
+            outcome = RunDirectory(conversion_, LocalName(Edit1->text()), WindowRequest(), *this);
+        }
+        // A failure, like a backup picked for conversion, leaves the window as it is.
+        if (ShowFailure() || outcome.refusal == Refusal::BackupName) {
+            return;
         }
         FinalReset(keptTitle);
     });
-}
-
-void TForm1::ConvertFileInPlace() {
-    const QString file = Edit2->text();
-    if (FileSizeOf(LocalName(file)) <= 0) {
-        return;
-    }
-    const QString backup = FromUtf8(BackupName(LocalName(file)));
-    Edit1->setText(backup);
-    // Detection and the pair come first, so that an undefined pair renames nothing.
-    if (CheckBox4->isChecked()) {
-        DetectSourceEncoding(file);
-    }
-    ReadWindowConversion();
-    if (conversion_.ConversionNumber == 0 ||
-        !RenameWithoutReplacing(LocalName(file), LocalName(backup))) {
-        return;
-    }
-    if (RunFileJob()) {
-        CopyPermissions(backup, file);
-        RewriteCharsetIfAsked(file);
-    }
 }
 
 void TForm1::ConvertPane() {
@@ -207,68 +200,28 @@ void TForm1::ConvertPane() {
     Edit2->setText(WorkFile2);
     // The working files go whatever happens, an error included.
     struct RemoveWorkFiles {
-        QString first, second;
+        std::string first, second;
         ~RemoveWorkFiles() {
-            QFile::remove(first);
-            QFile::remove(second);
+            RemoveFile(first);
+            RemoveFile(second);
         }
-    } removeWorkFiles{WorkFile1, WorkFile2};
+    } removeWorkFiles{LocalName(WorkFile1), LocalName(WorkFile2)};
 
-    WriteFileBytes(WorkFile1, PaneFileBytes(DisplayedLines(Memo1)));
+    CreateFileWithBytes(WorkFile1, PaneFileBytes(DisplayedLines(Memo1)));
 
     if (CheckBox4->isChecked()) {
         DetectSourceEncoding(WorkFile1);
     }
-    if (FileSizeOf(LocalName(WorkFile1)) <= 0) {
+    if (FileSizeOf(removeWorkFiles.first) <= 0) {
         return;
-    }
-    ReadWindowConversion();
-    if (conversion_.ConversionNumber == 0 || !RunFileJob()) {
-        return;
-    }
-    const auto size = static_cast<std::size_t>(FileSizeOf(LocalName(WorkFile2)));
-    Memo2->setPlainText(PaneLines(ReadFileBytes(WorkFile2, size)).join('\n'));
-}
-
-void TForm1::ConvertDirectory() {
-    Gauge2->setValue(0);
-    conversion_.TotalProgress.done = 0;
-    Gauge2->show();
-    // Entries resolve against the mask's own folder, whatever the current one is.
-    const QFileInfo mask(Edit1->text());
-    const QDir folder(mask.path());
-    QString pattern = mask.fileName();
-    if (pattern == "*.*") {
-        pattern = "*"; // every name, with or without a dot
     }
     ReadWindowConversion();
     if (conversion_.ConversionNumber == 0) {
         return;
     }
-    conversion_.TotalProgress.total = 0;
-    ShowStatus("Zjišťuji velikost...");
-    const QStringList entries = folder.entryList(
-        {pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDir::Name);
-    for (const QString& entry : entries) {
-        conversion_.TotalProgress.total += FileSizeOf(LocalName(folder.filePath(entry)));
-    }
-    for (const QString& entry : entries) {
-        const QString file = folder.filePath(entry);
-        if (!QFileInfo(file).isFile() || HasBackupExtension(file)) {
-            continue;
-        }
-        const QString backup = FromUtf8(BackupName(LocalName(file)));
-        Edit2->setText(file);
-        Edit1->setText(backup);
-        if (!RenameWithoutReplacing(LocalName(file), LocalName(backup))) {
-            continue; // the backup name is taken: the file is left alone
-        }
-        if (RunFileJob()) {
-            CopyPermissions(backup, file);
-            RewriteCharsetIfAsked(file);
-        }
-    }
+    ConvertFile(conversion_, removeWorkFiles.first, removeWorkFiles.second, WindowDbaseOptions());
+    const auto size = static_cast<std::size_t>(FileSizeOf(removeWorkFiles.second));
+    Memo2->setPlainText(PaneLines(ReadFileBytes(WorkFile2, size)).join('\n'));
 }
 
 void TForm1::FinalReset(const QString& keptTitle) {
@@ -284,10 +237,10 @@ void TForm1::FinalReset(const QString& keptTitle) {
     ShowStatus("");
 }
 
-void TForm1::RunLineEndCommand(void (*convert)(const std::string&, const std::string&)) {
+void TForm1::RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&)) {
     RunExclusive([this, convert] {
         const QString source = Edit1->text();
-        if (!QFileInfo(source).isFile()) {
+        if (!RegularFileExists(LocalName(source))) {
             Refuse(MessageKind::Warning,
                    "Soubor \"" + source + "\" z edit pole ZDROJ! neexistuje!");
             Edit1->setText("c:\\text.txt");
@@ -295,14 +248,9 @@ void TForm1::RunLineEndCommand(void (*convert)(const std::string&, const std::st
             return;
         }
         if (Edit2->text().isEmpty()) {
-            Edit2->setText(FromUtf8(DefaultLineEndTarget(LocalName(source))));
+            Edit2->setText(ShownName(DefaultLineEndTarget(LocalName(source))));
         }
-        try {
-            if (Edit2->text() == source) {
-                throw SameFileError(LocalName(source));
-            }
-            convert(LocalName(source), LocalName(Edit2->text()));
-        } catch (const SameFileError&) {
+        if (convert(LocalName(source), LocalName(Edit2->text())) == WriteOutcome::TargetIsSource) {
             Refuse(MessageKind::Information, kSameNames);
             return;
         }

@@ -63,13 +63,6 @@ public:
     void OpenDocument(const QString& path) override;
     bool ComposeMail(const QString&) override { return false; }
     std::unique_ptr<QPrinter> DefaultPrinter() override;
-
-    bool Refused() const { return refused_; } // an information box or the help page
-    bool Failed() const { return failed_; }   // a warning or an error box
-
-private:
-    bool refused_ = false;
-    bool failed_ = false;
 };
 
 } // namespace morvex

@@ -1,13 +1,26 @@
 #include "LocalFiles.h"
 
 #include "tools/File.h"
+#include "tools/Replacement.h"
 
 #include <QFile>
 
 namespace morvex {
 
+namespace {
+
+const std::uint8_t* Data(std::string_view bytes) {
+    return reinterpret_cast<const std::uint8_t*>(bytes.data());
+}
+
+} // namespace
+
 std::string LocalName(const QString& name) {
     return QFile::encodeName(name).toStdString();
+}
+
+QString ShownName(const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
 std::string ReadFileBytes(const QString& name, std::size_t most) {
@@ -19,8 +32,14 @@ std::string ReadFileBytes(const QString& name, std::size_t most) {
 }
 
 void WriteFileBytes(const QString& name, std::string_view bytes) {
-    File file = File::Create(LocalName(name));
-    file.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    Replacement replacement = Replacement::Of(LocalName(name));
+    replacement.Output().Write(Data(bytes), bytes.size());
+    replacement.Commit();
+}
+
+void CreateFileWithBytes(const QString& name, std::string_view bytes) {
+    File file = File::CreateNew(LocalName(name));
+    file.Write(Data(bytes), bytes.size());
     file.Close();
 }
 

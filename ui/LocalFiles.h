@@ -8,12 +8,16 @@
 // Whole-file reads and writes for the window, with names as the window holds them.
 namespace morvex {
 
-// The name as the file system spells it.
+// The name as the file system spells it, and back.
 std::string LocalName(const QString& name);
+QString ShownName(const std::string& name);
 
 // At most `most` bytes from the start of a file; throws FileError.
 std::string ReadFileBytes(const QString& name, std::size_t most);
-// Creates or empties the file and writes the bytes; throws FileError.
+// Writes the bytes as the file's whole new content, replacing it in one step (or
+// creating it); throws FileError.
 void WriteFileBytes(const QString& name, std::string_view bytes);
+// Writes the bytes into a new file, which must not exist yet; throws FileError.
+void CreateFileWithBytes(const QString& name, std::string_view bytes);
 
 } // namespace morvex

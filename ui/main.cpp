@@ -2,6 +2,7 @@
 
 #include "DesktopServices.h"
 #include "morvex_u.h"
+#include "tools/Temporaries.h"
 #include "tools/Tools.h"
 
 #include <QApplication>
@@ -35,19 +36,27 @@ int ConvertWithoutScreen(const QStringList& parameters) {
         return 1;
     }
     window.FormActivate(); // the window becomes active: the command-line check runs
-    if (window.Closed()) {
-        return desktop.Refused() ? 2 : 0;
-    }
-    if (!desktop.Failed()) {
+    if (!window.CommandLineOutcome()) {
         std::fprintf(stderr, "morvex32: \"%s\" neexistuje, nelze jej číst nebo je prázdný.\n",
-                     qPrintable(parameters[0]));
+                     qPrintable(parameters.value(0)));
+        return 1;
     }
-    return 1;
+    switch (*window.CommandLineOutcome()) {
+    case morvex::ThreeParameterOutcome::Converted:
+        return 0;
+    case morvex::ThreeParameterOutcome::Failed:
+        return 1;
+    case morvex::ThreeParameterOutcome::UnknownCode:
+    case morvex::ThreeParameterOutcome::SameFile:
+        break;
+    }
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    morvex::CleanUpTemporariesOnSignals();
     const bool threeParameters = argc == 4;
     const bool headless = !HasDisplay();
     if (headless) {

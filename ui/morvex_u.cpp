@@ -4,7 +4,7 @@
 #include "morvex_u.h"
 
 #include "Icons.h"
-#include "jobs/BatchMode.h"
+#include "LocalFiles.h"
 #include "tools/Settings.h"
 #include "tools/Tools.h"
 
@@ -332,8 +332,12 @@ void TForm1::CreateMenus() {
 
 void TForm1::FormCreate() {
     WorkDirectory = QString::fromStdString(UserTempDirectory());
-    WorkFile1 = WorkDirectory + "xwzyx901.tmp";
-    WorkFile2 = WorkDirectory + "xwzyx902.tmp";
+    // Names of this window's own: two windows never share a working file.
+    const QString unique = QString("-%1-%2")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QString::fromStdString(RandomLetters(8)));
+    WorkFile1 = WorkDirectory + "xwzyx901" + unique + ".tmp";
+    WorkFile2 = WorkDirectory + "xwzyx902" + unique + ".tmp";
     ZoomPercent = 100;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         int width = screen->geometry().width();
@@ -451,36 +455,25 @@ void TForm1::FormActivate() {
 DbaseOptions TForm1::WindowDbaseOptions() const {
     DbaseOptions options;
     if (std::optional<Encoding> target = CheckedEncoding(TargetButtons())) {
-        options.languageDriver = DbaseLanguageDriver(*target);
+        options.languageDriver = Describe(*target).dbaseDriver;
     }
     options.clearIndexFlag = CheckBox3->isChecked();
     return options;
 }
 
 void TForm1::RunCommandLine() {
-    if (parameters_.size() != 3 || busy_ || FileSizeOf(parameters_[0].toStdString()) <= 0) {
+    // After the run, whatever its outcome, the window is for interactive use only.
+    if (parameters_.size() != 3 || busy_ || commandLineOutcome_ ||
+        FileSizeOf(LocalName(parameters_[0])) <= 0) {
         return;
     }
     RunExclusive([this] {
-        conversion_.ConversionNumber = ReadCommandLineConversion(parameters_[2].toStdString());
-        if (conversion_.ConversionNumber == 0) {
-            desktop_.OpenDocument(HelpIndexPath);
+        commandLineOutcome_ =
+            RunThreeParameters(conversion_, LocalName(parameters_[0]), LocalName(parameters_[1]),
+                               parameters_[2].toStdString(), WindowDbaseOptions(), *this);
+        if (!ShowFailure()) { // a file error leaves the window open
             close();
-            return;
         }
-        const std::string names[] = {parameters_[0].toStdString(), parameters_[1].toStdString()};
-        if (OpenCommandLineFiles(conversion_, names) == OpenResult::SameFile) {
-            desktop_.Beep();
-            desktop_.ShowMessage(
-                this, MessageKind::Information,
-                QString::fromUtf8(kSameNameMessage.data(),
-                                  static_cast<qsizetype>(kSameNameMessage.size())));
-            close();
-            return;
-        }
-        RunConversionJob(conversion_, WindowDbaseOptions());
-        CloseJobFiles(conversion_);
-        close();
     });
 }
 
@@ -497,10 +490,6 @@ void TForm1::SetFileGauge(int percent) {
 
 void TForm1::SetTotalGauge(int percent) {
     Gauge2->setValue(percent);
-}
-
-bool TForm1::TotalGaugeVisible() const {
-    return !Gauge2->isHidden();
 }
 
 void TForm1::SetTitle(std::string_view title) {

@@ -4,6 +4,8 @@
 #include "Gauges.h"
 #include "about_u.h"
 #include "jobs/FileJob.h"
+#include "jobs/RunObserver.h"
+#include "jobs/ThreeParameterRun.h"
 #include "kernels/Conversion.h"
 
 #include <QButtonGroup>
@@ -27,8 +29,8 @@ namespace morvex {
 
 // The main window: the two panes, the encoding and mode groups, the path fields,
 // the gauges and the commands behind them. It shows a running conversion's
-// progress itself.
-class TForm1 : public QMainWindow, public ProgressView {
+// progress and what the runs report itself.
+class TForm1 : public QMainWindow, public ProgressView, public RunObserver {
     Q_OBJECT
 public:
     // `parameters` are the command-line parameters, the program's name left out.
@@ -40,6 +42,8 @@ public:
     bool StartedUp() const { return startedUp_; }
     // True once the window has closed, which ends the program.
     bool Closed() const { return closed_; }
+    // How the three-parameter run ended, once it has run.
+    std::optional<ThreeParameterOutcome> CommandLineOutcome() const { return commandLineOutcome_; }
 
     // Values fixed at start-up.
     QString WorkDirectory;
@@ -169,10 +173,16 @@ public:
     void ShowStatus(std::string_view text) override;
     void SetFileGauge(int percent) override;
     void SetTotalGauge(int percent) override;
-    bool TotalGaugeVisible() const override;
     void SetTitle(std::string_view title) override;
     void RestoreTitle() override;
     void ProcessPendingMessages() override;
+
+    // What a run reports.
+    void DirectoryRunStarted() override;
+    void Converting(const std::string& source, const std::string& target) override;
+    void Detected(const std::string& file, const Detection& detection) override;
+    void Refused(Refusal refusal, const std::string& file) override;
+    void Failed(const FileError& error) override;
 
     // A pane's lines as it displays them: with word wrap on, a wrapped line counts as
     // several. A final line break adds no empty line; an empty pane has none.
@@ -209,15 +219,14 @@ private:
     CheckedEncoding(const std::vector<std::pair<QRadioButton*, Encoding>>& buttons);
 
     // The Convert action and its parts.
+    RunRequest WindowRequest() const;
     void ReadWindowConversion();
     void DetectSourceEncoding(const QString& fileName);
-    bool RunFileJob();
-    void ConvertFileInPlace();
     void ConvertPane();
-    void ConvertDirectory();
     void FinalReset(const QString& keptTitle);
-    void RewriteCharsetIfAsked(const QString& target);
-    void RunLineEndCommand(void (*convert)(const std::string&, const std::string&));
+    // Shows the failure a run reported, if any; true when there was one.
+    bool ShowFailure();
+    void RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&));
     void SavePane(const QPlainTextEdit* pane);
     void PrintPane();
     // Flips a "Wordwrap" box, which its pane's wrap follows.
@@ -239,6 +248,8 @@ private:
     bool startedUp_ = true;
     bool closed_ = false;
     bool busy_ = false;
+    QString failure_; // the failure a run reported, until it is shown
+    std::optional<ThreeParameterOutcome> commandLineOutcome_;
     double scale_ = 1.0;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/PaneText.h"
 #include "ui/morvex_u.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,7 +74,12 @@ private slots:
         QVERIFY(window->Gauge2->isHidden());
         QCOMPARE(window->BitBtn1->text(), QString("&Převeď--->"));
         QVERIFY(window->BitBtn1->isDefault());
-        QCOMPARE(window->WorkFile1, Q(*dir / "run/morvex32/xwzyx901.tmp"));
+        // Working files of this window's own, in the private working folder.
+        QVERIFY(window->WorkFile1.startsWith(Q(*dir / "run/morvex32/xwzyx901-")));
+        QVERIFY(window->WorkFile2.startsWith(Q(*dir / "run/morvex32/xwzyx902-")));
+        QVERIFY(window->WorkFile1.endsWith(".tmp") && window->WorkFile2.endsWith(".tmp"));
+        morvex::TForm1 other(*desktop, {});
+        QVERIFY(other.WorkFile1 != window->WorkFile1 && other.WorkFile2 != window->WorkFile2);
         QVERIFY(window->HelpIndexPath.endsWith("/index.html"));
         QVERIFY(window->findChild<QObject*>("Konec1") != nullptr);
     }
@@ -323,7 +329,7 @@ private slots:
         window->BitBtn1->click();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
-        QVERIFY(desktop->messages[0].second.contains("xwzyx902.tmp"));
+        QVERIFY(desktop->messages[0].second.contains(QFileInfo(window->WorkFile2).fileName()));
         QVERIFY(!fs::exists(window->WorkFile1.toStdString()));
         // The window works on: the next run converts.
         fs::remove(window->WorkFile2.toStdString());

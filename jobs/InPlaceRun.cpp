@@ -1,0 +1,211 @@
+#include "InPlaceRun.h"
+
+#include "Backup.h"
+#include "ConversionCodes.h"
+#include "FileJob.h"
+#include "HtmlCharset.h"
+#include "tools/Tools.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+namespace morvex {
+
+namespace {
+
+// A run of one file or of many: what the run as a whole decided, and the step that
+// each file goes through.
+class InPlaceRun {
+public:
+    InPlaceRun(Conversion& conversion, const RunRequest& request, RunObserver& observer,
+               bool directory)
+        : conversion_(conversion), request_(request), observer_(observer), directory_(directory) {}
+
+    RunOutcome& Outcome() { return outcome_; }
+
+    // The pair of a whole directory run that detects nothing; false (and refused)
+    // when it is undefined.
+    bool ReadPairOnce() {
+        conversion_.ConversionNumber = PairNumber(request_.source);
+        if (conversion_.ConversionNumber == 0) {
+            Refuse(Refusal::UndefinedPair, "");
+            return false;
+        }
+        return true;
+    }
+
+    // Converts one file; false when the run must end here.
+    bool Convert(const std::string& file) {
+        if (IsBackupName(file)) {
+            if (!directory_) {
+                Refuse(Refusal::BackupName, file);
+                return false;
+            }
+            return Skipped(file, Skip::BackupFile);
+        }
+        if (FileSizeOf(file) <= 0) {
+            return Skipped(file, Skip::Empty);
+        }
+        const std::string backup = BackupName(file);
+        observer_.Converting(backup, file);
+        if (struct stat st{}; ::lstat(backup.c_str(), &st) == 0) {
+            return Skipped(file, Skip::BackupTaken);
+        }
+        try {
+            if (!ChoosePair(file)) {
+                return directory_;
+            }
+            if (ConvertFileInPlace(conversion_, file, backup, Dbase()) ==
+                InPlaceOutcome::BackupTaken) {
+                return Skipped(file, Skip::BackupTaken);
+            }
+            ++outcome_.converted;
+            if (request_.rewriteCharset && ConvertsIntoUtf8(conversion_.ConversionNumber)) {
+                RewriteHtmlCharset(file);
+            }
+        } catch (const FileError& error) {
+            ++outcome_.failed;
+            observer_.Failed(error);
+            return request_.keepGoing;
+        }
+        return true;
+    }
+
+private:
+    int PairNumber(std::optional<Encoding> source) const {
+        return source && request_.target ? FindConversionNumber(*source, *request_.target) : 0;
+    }
+
+    // The file's pair, its source detected first if asked; false (and refused) when
+    // the pair is undefined.
+    bool ChoosePair(const std::string& file) {
+        if (directory_ && !request_.detect) {
+            return true; // read once for the whole run
+        }
+        std::optional<Encoding> source = request_.source;
+        if (request_.detect) {
+            const Detection detection = DetectFileEncoding(file);
+            observer_.Detected(file, detection);
+            if (detection.choice) {
+                source = detection.choice;
+            }
+        }
+        conversion_.ConversionNumber = PairNumber(source);
+        if (conversion_.ConversionNumber != 0) {
+            return true;
+        }
+        Refuse(Refusal::UndefinedPair, file);
+        return false;
+    }
+
+    DbaseOptions Dbase() const {
+        return {.languageDriver =
+                    request_.target ? Describe(*request_.target).dbaseDriver : std::nullopt,
+                .clearIndexFlag = request_.clearIndexFlag};
+    }
+
+    // A refusal ends a run of one file; in a folder it only skips the file.
+    void Refuse(Refusal refusal, const std::string& file) {
+        observer_.Refused(refusal, file);
+        if (directory_ && !file.empty()) {
+            ++outcome_.skipped;
+        } else {
+            outcome_.refusal = refusal;
+        }
+    }
+
+    bool Skipped(const std::string& file, Skip reason) {
+        ++outcome_.skipped;
+        observer_.Skipped(file, reason);
+        return true;
+    }
+
+    Conversion& conversion_;
+    const RunRequest& request_;
+    RunObserver& observer_;
+    const bool directory_;
+    RunOutcome outcome_;
+};
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The names in `folder` that match `pattern`, sorted byte by byte.
+std::vector<std::string> MatchingNames(const std::string& folder, const std::string& pattern) {
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+    if (!directory) {
+        throw FileError(folder, errno);
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+RunOutcome RunInPlace(Conversion& conversion, const std::string& file, const RunRequest& request,
+                      RunObserver& observer) {
+    InPlaceRun run(conversion, request, observer, false);
+    run.Convert(file);
+    return run.Outcome();
+}
+
+RunOutcome RunDirectory(Conversion& conversion, const std::string& mask, const RunRequest& request,
+                        RunObserver& observer) {
+    InPlaceRun run(conversion, request, observer, true);
+    observer.DirectoryRunStarted();
+    conversion.TotalProgress.done = 0;
+    const std::size_t slash = mask.rfind('/');
+    const std::string prefix = slash == std::string::npos ? "" : mask.substr(0, slash + 1);
+    std::string pattern = mask.substr(prefix.size());
+    if (pattern == "*.*") {
+        pattern = "*"; // every name, with or without a dot
+    }
+    if (!request.detect && !run.ReadPairOnce()) {
+        return run.Outcome();
+    }
+    conversion.TotalProgress.total = 0;
+    ShowStatus(conversion, "Zjišťuji velikost...");
+    std::vector<std::string> names;
+    try {
+        names = MatchingNames(prefix.empty() ? "." : prefix, pattern);
+    } catch (const FileError& error) {
+        ++run.Outcome().failed;
+        observer.Failed(error);
+        return run.Outcome();
+    }
+    for (const std::string& name : names) {
+        conversion.TotalProgress.total += FileSizeOf(prefix + name);
+    }
+    struct DirectoryRunFlag {
+        Conversion& conversion;
+        ~DirectoryRunFlag() { conversion.DirectoryRun = false; }
+    } flag{conversion};
+    conversion.DirectoryRun = true;
+    for (const std::string& name : names) {
+        const std::string file = prefix + name;
+        if (!IsRegularFile(file)) {
+            ++run.Outcome().skipped;
+            observer.Skipped(file, Skip::NotRegular);
+            continue;
+        }
+        if (!run.Convert(file)) {
+            break;
+        }
+    }
+    return run.Outcome();
+}
+
+} // namespace morvex
