@@ -110,6 +110,28 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("Morvex32 v 5.2"));
     }
 
+    void twoWindowsConvertingTheirPanesAtOnceKeepTheirOwnTexts() {
+        // The second window converts while the first one's kernel processes messages.
+        const QString first = morvex::DecodePaneBytes(Bytes(5 * 31440, '\x9A'));
+        const QString second = morvex::DecodePaneBytes(kWindows).trimmed();
+        TForm1 other(*desktop, {});
+        window->Memo1->setPlainText(first);
+        window->RadioButton5->setChecked(true);
+        other.Memo1->setPlainText(second);
+        other.RadioButton5->setChecked(true);
+        bool ran = false;
+        QTimer::singleShot(0, &other, [&] {
+            other.BitBtn1->click();
+            ran = true;
+        });
+        window->BitBtn1->click();
+        QVERIFY(ran);
+        QCOMPARE(window->Memo2->toPlainText(),
+                 morvex::DecodePaneBytes(Bytes(5 * 31440, '\xE7') + "\r\n").trimmed());
+        QCOMPARE(other.Memo2->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
+        QVERIFY(desktop->messages.empty());
+    }
+
     void paneModeWithNothingToDetectWarnsAndKeepsTheOutput() {
         window->Memo1->setPlainText("plain ASCII");
         window->Memo2->setPlainText("kept");

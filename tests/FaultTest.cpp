@@ -1,0 +1,251 @@
+// Faults injected on real file systems: a file-size limit, a full file system, a
+// read-only folder, a signal, a target that is no regular file. After each the
+// program must say what failed, exit non-zero, keep every original byte under its
+// own name and leave no temporary file behind.
+
+#include "RecordingObserver.h"
+#include "TestSupport.h"
+#include "jobs/ConversionCodes.h"
+#include "jobs/InPlaceRun.h"
+#include "tools/Replacement.h"
+#include "tools/Temporaries.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace morvex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::ReadFile;
+using test::WriteFile;
+
+const std::string kMorvex = MORVEX_CLI_PATH;
+const std::string kMorvex32 = MORVEX32_PATH;
+
+std::map<std::string, Bytes> Listing(const fs::path& folder) {
+    std::map<std::string, Bytes> listing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        listing[entry.path().filename().string()] =
+            entry.is_regular_file() ? ReadFile(entry.path().string()) : Bytes("?");
+    }
+    return listing;
+}
+
+// A text of letters that grows when converted into UTF-8.
+Bytes LetterText(std::size_t size) {
+    Bytes text;
+    while (text.size() < size) {
+        text += "\x8E\x6Clu\x9Dou\xE8k\xFD k\xF9\xF2 \xFApl \xEC\n";
+    }
+    text.resize(size);
+    return text;
+}
+
+// Runs `job` in a child process and returns its wait status.
+template <typename Job> int InChild(Job job) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(job());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+// A small file system of its own (tmpfs) mounted over a temporary folder, for the
+// faults a whole file system shows. Needs root.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& folder, const char* options) : folder_(folder) {
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    bool Mounted() const { return mounted_; }
+    bool MakeReadOnly() {
+        return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+class Faults : public testing::Test {
+protected:
+    test::TempDir dir;
+};
+
+TEST_F(Faults, FileSizeLimitFailsMorvexWithAMessageAndKeepsTheOldTarget) {
+    const Bytes text = LetterText(300000);
+    WriteFile(dir / "in.txt", text);
+    WriteFile(dir / "out.txt", "old target");
+    const auto before = Listing(dir.Path());
+    for (const char* limit : {"0", "1", "65536", "299999", "400000"}) {
+        const test::RunResult result =
+            test::RunProgram({"prlimit", std::string("--fsize=") + limit, "--", kMorvex,
+                              dir / "in.txt", dir / "out.txt", "WU"});
+        EXPECT_EQ(result.status, 1) << limit;
+        EXPECT_NE(result.err.find(dir / "out.txt"), std::string::npos) << limit << result.err;
+        EXPECT_NE(result.err.find("File too large"), std::string::npos) << limit << result.err;
+        EXPECT_EQ(Listing(dir.Path()), before) << limit;
+    }
+}
+
+TEST_F(Faults, FileSizeLimitFailsTheWindowsThreeParameterRunAlike) {
+    WriteFile(dir / "in.txt", LetterText(300000));
+    const auto before = Listing(dir.Path());
+    const test::RunResult result = test::RunProgram(
+        {"prlimit", "--fsize=65536", "--", "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+         "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR=" + (dir / "run"), "XDG_CONFIG_HOME=" + (dir / "run"),
+         kMorvex32, dir / "in.txt", dir / "out.txt", "WU"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
+    auto after = Listing(dir.Path());
+    after.erase("run"); // the window's private working folder
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(Faults, FileSizeLimitFailsTheInPlaceRunWithTheFolderAsItWas) {
+    const Bytes text = LetterText(200000);
+    for (rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{199999}, rlim_t{250000}}) {
+        test::TempDir folder;
+        WriteFile(folder / "a.html", "<meta charset=windows-1250>" + text);
+        const auto before = Listing(folder.Path());
+        const int status = InChild([&] {
+            CleanUpTemporariesOnSignals();
+            const rlimit fsize{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &fsize);
+            SilentProgressView view;
+            Conversion conversion(view);
+            test::RecordingObserver observer;
+            RunRequest request{
+                .source = Encoding::W, .target = Encoding::U, .rewriteCharset = true};
+            const RunOutcome outcome = RunInPlace(conversion, folder / "a.html", request, observer);
+            const bool named = observer.failures.size() == 1 &&
+                               observer.failures[0].find("File too large") != std::string::npos;
+            return outcome.failed == 1 && named ? 0 : 1;
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << limit;
+        EXPECT_EQ(Listing(folder.Path()), before) << limit;
+    }
+}
+
+TEST_F(Faults, FullFileSystemFailsEveryWriterWithTheFolderAsItWas) {
+    const std::string folder = dir / "small";
+    fs::create_directory(folder);
+    SmallFileSystem small(folder, "size=128k");
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    WriteFile(folder + "/a.txt", LetterText(80000)); // grows beyond what is left
+    WriteFile(folder + "/out.txt", "old target");
+    const auto before = Listing(folder);
+
+    const test::RunResult cli =
+        test::RunProgram({kMorvex, folder + "/a.txt", folder + "/out.txt", "WU"});
+    EXPECT_EQ(cli.status, 1);
+    EXPECT_NE(cli.err.find("No space left"), std::string::npos) << cli.err;
+    EXPECT_EQ(Listing(folder), before);
+
+    SilentProgressView view;
+    Conversion conversion(view);
+    test::RecordingObserver observer;
+    const RunRequest request{.source = Encoding::W, .target = Encoding::U};
+    EXPECT_EQ(RunInPlace(conversion, folder + "/a.txt", request, observer).failed, 1);
+    EXPECT_EQ(Listing(folder), before);
+
+    const test::RunResult lineEnds = test::RunProgram({kMorvex, "--linux-win", folder + "/a.txt"});
+    EXPECT_EQ(lineEnds.status, 1);
+    EXPECT_EQ(Listing(folder), before);
+}
+
+TEST_F(Faults, ReadOnlyFolderFailsWithItsReasonAndChangesNothing) {
+    const std::string folder = dir / "ro";
+    fs::create_directory(folder);
+    SmallFileSystem small(folder, "size=1m");
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    WriteFile(folder + "/a.txt", LetterText(1000));
+    ASSERT_TRUE(small.MakeReadOnly());
+    const auto before = Listing(folder);
+    SilentProgressView view;
+    Conversion conversion(view);
+    test::RecordingObserver observer;
+    const RunRequest request{.source = Encoding::W, .target = Encoding::L};
+    EXPECT_EQ(RunInPlace(conversion, folder + "/a.txt", request, observer).failed, 1);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_NE(observer.failures[0].find("Read-only file system"), std::string::npos);
+    EXPECT_EQ(Listing(folder), before);
+}
+
+TEST_F(Faults, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
+    WriteFile(dir / "target", "old target");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const int status = InChild([&] {
+            CleanUpTemporariesOnSignals();
+            Replacement replacement = Replacement::Of(dir / "target");
+            const Bytes half = "half of the new text";
+            replacement.Output().Write(reinterpret_cast<const std::uint8_t*>(half.data()),
+                                       half.size());
+            ::raise(signal);
+            return 0; // not reached
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << signal;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(Listing(dir.Path()), (std::map<std::string, Bytes>{{"target", "old target"}}));
+    }
+}
+
+TEST_F(Faults, TargetsThatAreNoRegularFileAreRefusedWithoutBlocking) {
+    WriteFile(dir / "in.txt", "\xE1");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    for (const std::string& target : {dir / "fifo", dir / "folder", std::string("/dev/null")}) {
+        const test::RunResult result = test::RunProgram({kMorvex, dir / "in.txt", target, "WL"});
+        EXPECT_EQ(result.status, 1) << target;
+        EXPECT_NE(result.err.find(target), std::string::npos) << result.err;
+    }
+    // A FIFO as the source does not block either.
+    const test::RunResult source = test::RunProgram({kMorvex, dir / "fifo", dir / "out.txt", "WL"});
+    EXPECT_EQ(source.status, 1);
+    EXPECT_NE(source.err.find("není obyčejný soubor"), std::string::npos) << source.err;
+    EXPECT_FALSE(fs::exists(dir / "out.txt"));
+}
+
+TEST_F(Faults, ANewTargetGetsTheUmasksModeAndAnOldOneKeepsItsOwn) {
+    WriteFile(dir / "in.txt", "\xE1");
+    const test::RunResult fresh =
+        test::RunProgram({"sh", "-c", "umask 027 && exec \"$0\" \"$@\"", kMorvex, dir / "in.txt",
+                          dir / "new.txt", "WL"});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fs::status(dir / "new.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    WriteFile(dir / "old.txt", "old");
+    ::chmod((dir / "old.txt").c_str(), 0604);
+    fs::create_symlink("old.txt", dir / "link.txt");
+    ASSERT_EQ(test::RunProgram({kMorvex, dir / "in.txt", dir / "link.txt", "WL"}).status, 0);
+    EXPECT_EQ(fs::read_symlink(dir / "link.txt"), "old.txt"); // the link stays a link
+    EXPECT_EQ(ReadFile(dir / "old.txt"), "\xA0");
+    EXPECT_EQ(fs::status(dir / "old.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+}
+
+} // namespace
+} // namespace morvex

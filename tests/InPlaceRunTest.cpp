@@ -1,0 +1,258 @@
+// The in-place runs, of one file and of a folder, on real files in a temporary folder.
+
+#include "jobs/InPlaceRun.h"
+#include "RecordingObserver.h"
+#include "RecordingView.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::ReadFile;
+using test::WriteFile;
+
+using Strings = std::vector<std::string>;
+
+const Bytes kWindows = "\x8E\x6Clu\x9Dou\xE8k\xFD k\xF9\xF2\r\n";   // Žluťoučký kůň
+const Bytes kLatin2 = "\xA6\x6Clu\x9Cou\x9F\x6B\xEC k\x85\xE5\r\n"; // the same in Latin II
+
+// Every name in a folder with its content ("/" for a folder, "->" and the target for
+// a link): what a folder holds, to compare before and after.
+std::map<std::string, Bytes> Listing(const fs::path& folder) {
+    std::map<std::string, Bytes> listing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            listing[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            listing[name] = "/";
+        } else if (entry.is_regular_file()) {
+            listing[name] = ReadFile(entry.path().string());
+        } else {
+            listing[name] = "special";
+        }
+    }
+    return listing;
+}
+
+class InPlaceRun : public testing::Test {
+protected:
+    RunOutcome RunFile(const std::string& file) {
+        return RunInPlace(conversion, file, request, observer);
+    }
+    RunOutcome RunFolder(const std::string& mask) {
+        return RunDirectory(conversion, mask, request, observer);
+    }
+
+    test::TempDir dir;
+    test::RecordingView view;
+    test::RecordingObserver observer;
+    Conversion conversion{view};
+    RunRequest request{.source = Encoding::W, .target = Encoding::L};
+};
+
+TEST_F(InPlaceRun, ConvertsAFileAndKeepsTheOriginalAsItsBackup) {
+    WriteFile(dir / "text.txt", kWindows);
+    ::chmod((dir / "text.txt").c_str(), 0640);
+    const RunOutcome outcome = RunFile(dir / "text.txt");
+    EXPECT_EQ(outcome.converted, 1);
+    EXPECT_FALSE(outcome.refusal);
+    EXPECT_EQ(ReadFile(dir / "text.txt"), kLatin2);
+    EXPECT_EQ(ReadFile(dir / "text.bak"), kWindows);
+    EXPECT_EQ(fs::status(dir / "text.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(observer.reports,
+              Strings{"converting " + (dir / "text.bak") + " -> " + (dir / "text.txt")});
+    EXPECT_EQ(Listing(dir.Path()).size(), 2u); // no temporary file is left
+}
+
+TEST_F(InPlaceRun, DetectsTheSourceFirstWhenAsked) {
+    WriteFile(dir / "text.txt", kWindows);
+    request.source = Encoding::I;
+    request.detect = true;
+    RunFile(dir / "text.txt");
+    EXPECT_EQ(ReadFile(dir / "text.txt"), kLatin2);
+    EXPECT_EQ(observer.reports[1], "detected " + (dir / "text.txt") + " W");
+}
+
+TEST_F(InPlaceRun, RefusalsAndSkipsChangeNothing) {
+    struct Case {
+        const char* name;
+        Bytes content;
+        std::optional<Encoding> target;
+        bool backupTaken;
+        std::string report; // the last report, with the file's name after it
+    };
+    const Case cases[] = {
+        {"B.BAK", kWindows, Encoding::L, false, "refused backup name"},
+        {"b.Bak", kWindows, Encoding::L, false, "refused backup name"},
+        {"text.txt", kWindows, Encoding::K8, false, "refused undefined pair"},
+        {"empty.txt", "", Encoding::L, false, "skipped empty"},
+        {"taken.txt", kWindows, Encoding::L, true, "skipped backup taken"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir folder;
+        WriteFile(folder / c.name, c.content);
+        if (c.backupTaken) {
+            WriteFile(folder / "taken.bak", "older backup");
+        }
+        const auto before = Listing(folder.Path());
+        request.target = c.target;
+        request.detect = true; // a taken backup name is seen before detection
+        observer.reports.clear();
+        const RunOutcome outcome = RunFile(folder / c.name);
+        EXPECT_EQ(outcome.converted, 0) << c.name;
+        EXPECT_EQ(Listing(folder.Path()), before) << c.name;
+        ASSERT_FALSE(observer.reports.empty()) << c.name;
+        EXPECT_EQ(observer.reports.back(), c.report + " " + (folder / c.name)) << c.name;
+    }
+}
+
+TEST_F(InPlaceRun, KeepsOwnerGroupAndModeWhenRootConvertsAUsersFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can convert a file of another user";
+    }
+    WriteFile(dir / "private.txt", kWindows);
+    ASSERT_EQ(::chown((dir / "private.txt").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((dir / "private.txt").c_str(), 0600), 0);
+    RunFile(dir / "private.txt");
+    struct stat converted {};
+    struct stat backup {};
+    ASSERT_EQ(::stat((dir / "private.txt").c_str(), &converted), 0);
+    ASSERT_EQ(::stat((dir / "private.bak").c_str(), &backup), 0);
+    EXPECT_EQ(ReadFile(dir / "private.txt"), kLatin2);
+    for (const struct stat& st : {converted, backup}) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+// Replaces the file under conversion by a symbolic link to another file while the
+// kernel runs, as an attacker racing the run would.
+class SwapForLinkView : public test::RecordingView {
+public:
+    void ProcessPendingMessages() override {
+        if (!swapped.empty()) {
+            fs::remove(swapped);
+            fs::create_symlink(victim, swapped);
+            swapped.clear();
+        }
+    }
+    std::string swapped;
+    std::string victim;
+};
+
+TEST_F(InPlaceRun, AFileSwappedForALinkMidRunNeverRedirectsTheWrite) {
+    WriteFile(dir / "victim", "not yours");
+    ::chmod((dir / "victim").c_str(), 0600);
+    WriteFile(dir / "text.txt", kWindows + Bytes(100000, 'x'));
+    SwapForLinkView swapping;
+    swapping.swapped = dir / "text.txt";
+    swapping.victim = dir / "victim";
+    Conversion racing(swapping);
+    RunInPlace(racing, dir / "text.txt", request, observer);
+    EXPECT_EQ(ReadFile(dir / "victim"), "not yours");
+    EXPECT_EQ(fs::status(dir / "victim").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFile(dir / "text.txt"), kLatin2 + Bytes(100000, 'x'));
+}
+
+TEST_F(InPlaceRun, FolderRunConvertsRegularFilesOnlyInNameOrder) {
+    fs::create_directory(dir / "d");
+    fs::create_directory(dir / "d/sub");
+    WriteFile(dir / "d/a.txt", kWindows);
+    WriteFile(dir / "d/a.htm", kWindows);
+    WriteFile(dir / "d/b.bak", kWindows);
+    WriteFile(dir / "d/c.txt", kWindows);
+    WriteFile(dir / "d/sub/s.txt", kWindows);
+    fs::create_symlink("c.txt", dir / "d/link.txt");
+    ASSERT_EQ(::mkfifo((dir / "d/pipe").c_str(), 0600), 0);
+    const RunOutcome outcome = RunFolder(dir / "d/*.*");
+    EXPECT_EQ(outcome.converted, 2);
+    EXPECT_EQ(outcome.skipped, 5);
+    EXPECT_EQ(ReadFile(dir / "d/a.htm"), kLatin2); // first by name: a.bak is its backup
+    EXPECT_EQ(ReadFile(dir / "d/a.bak"), kWindows);
+    EXPECT_EQ(ReadFile(dir / "d/a.txt"), kWindows); // its backup name was taken
+    EXPECT_EQ(ReadFile(dir / "d/c.txt"), kLatin2);  // once, not again through the link
+    EXPECT_EQ(ReadFile(dir / "d/c.bak"), kWindows);
+    EXPECT_EQ(ReadFile(dir / "d/b.bak"), kWindows);
+    EXPECT_EQ(ReadFile(dir / "d/sub/s.txt"), kWindows);
+    EXPECT_EQ(fs::read_symlink(dir / "d/link.txt"), "c.txt");
+    EXPECT_EQ(observer.reports.front(), "started");
+    EXPECT_EQ(view.statuses.front(), "Zjišťuji velikost...");
+    EXPECT_FALSE(conversion.DirectoryRun);
+
+    // A second run converts nothing.
+    const auto before = Listing(dir / "d");
+    EXPECT_EQ(RunFolder(dir / "d/*.*").converted, 0);
+    EXPECT_EQ(Listing(dir / "d"), before);
+}
+
+TEST_F(InPlaceRun, FolderRunReportsTotalProgressAndTakesTheMask) {
+    fs::create_directory(dir / "d");
+    WriteFile(dir / "d/one.txt", Bytes(40000, '\x9A'));
+    WriteFile(dir / "d/two.txt", Bytes(40000, '\x9A'));
+    WriteFile(dir / "d/skip.dat", Bytes(40000, '\x9A'));
+    RunFolder(dir / "d/*.txt");
+    EXPECT_EQ(ReadFile(dir / "d/one.txt"), Bytes(40000, '\xE7'));
+    EXPECT_EQ(ReadFile(dir / "d/skip.dat"), Bytes(40000, '\x9A'));
+    EXPECT_EQ(view.totalGauge.back(), 100);
+    EXPECT_EQ(view.titles.back(), "100% převádění");
+    EXPECT_EQ(std::count(view.statuses.begin(), view.statuses.end(), ""), 0); // kept to the end
+}
+
+TEST_F(InPlaceRun, FolderRunWithAnUndefinedPairRenamesNothing) {
+    fs::create_directory(dir / "d");
+    WriteFile(dir / "d/a.txt", kWindows);
+    request.target = Encoding::K8;
+    const RunOutcome outcome = RunFolder(dir / "d/*.*");
+    EXPECT_EQ(outcome.refusal, Refusal::UndefinedPair);
+    EXPECT_EQ(Listing(dir / "d").size(), 1u);
+}
+
+TEST_F(InPlaceRun, FolderRunIntoUtf8DeclaresItInPagesWhenAsked) {
+    fs::create_directory(dir / "web");
+    WriteFile(dir / "web/page.html", "<meta charset=windows-1250>\x9E");
+    WriteFile(dir / "web/other.htm", "<meta charset=windows-1250>\x9E");
+    request.target = Encoding::U;
+    request.rewriteCharset = true;
+    RunFolder(dir / "web/*");
+    EXPECT_EQ(ReadFile(dir / "web/page.html"), "<meta charset=utf-8\" />ž");
+    EXPECT_EQ(ReadFile(dir / "web/other.htm"), "<meta charset=windows-1250>ž");
+}
+
+TEST_F(InPlaceRun, FolderRunWithDetectionSkipsFilesItCannotConvert) {
+    fs::create_directory(dir / "d");
+    WriteFile(dir / "d/a.txt", kWindows);
+    WriteFile(dir / "d/b.txt", "žluťoučký\n"); // UTF-8 into Latin II has no conversion
+    request.detect = true;
+    request.source = std::nullopt;
+    const RunOutcome outcome = RunFolder(dir / "d/*");
+    EXPECT_EQ(outcome.converted, 1);
+    EXPECT_EQ(outcome.skipped, 1);
+    EXPECT_FALSE(outcome.refusal);
+    EXPECT_EQ(ReadFile(dir / "d/a.txt"), kLatin2);
+    EXPECT_EQ(ReadFile(dir / "d/b.txt"), "žluťoučký\n");
+    EXPECT_FALSE(fs::exists(dir / "d/b.bak"));
+}
+
+TEST_F(InPlaceRun, AMissingFolderIsAFailureThatNamesIt) {
+    const RunOutcome outcome = RunFolder(dir / "none/*.*");
+    EXPECT_EQ(outcome.failed, 1);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_NE(observer.failures[0].find("none"), std::string::npos);
+    EXPECT_NE(observer.failures[0].find("No such file"), std::string::npos);
+}
+
+} // namespace
+} // namespace morvex
