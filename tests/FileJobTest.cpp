@@ -1,6 +1,7 @@
 // The file job on real files in a temporary folder.
 
 #include "jobs/FileJob.h"
+#include "RecordingObserver.h"
 #include "RecordingView.h"
 #include "TestSupport.h"
 #include "jobs/ConversionCodes.h"
@@ -206,6 +207,17 @@ TEST_F(FileJob, MissingSourceNamesTheFileAndCreatesNothing) {
         EXPECT_NE(std::string(error.what()).find("No such file"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+}
+
+TEST_F(FileJob, ThreeParameterRunReportsAFailureAndLeavesNothing) {
+    WriteFile(dir / "source", "\xE1");
+    test::RecordingObserver recording;
+    EXPECT_EQ(RunThreeParameters(conversion, dir / "source", dir / "no/such/target", "WL",
+                                 CommandLineDbaseOptions(), recording),
+              ThreeParameterOutcome::Failed);
+    ASSERT_EQ(recording.failures.size(), 1u);
+    EXPECT_NE(recording.failures[0].find(dir / "no/such/target"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST_F(FileJob, UnknownCodeTouchesNoFile) {

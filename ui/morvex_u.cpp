@@ -45,6 +45,13 @@ QRadioButton* Radio(const char* name, const QString& caption, QButtonGroup* grou
     return button;
 }
 
+// A button of an encoding group, captioned with the encoding's name.
+QRadioButton* Radio(const char* name, Encoding encoding, QButtonGroup* group, QLayout* layout) {
+    const std::string_view caption = Describe(encoding).caption;
+    return Radio(name, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                 group, layout);
+}
+
 QPushButton* PictureButton(const char* name, const QString& caption, const QString& hint,
                            QStyle::StandardPixmap picture, QLayout* layout) {
     auto* button = Named<QPushButton>(name, caption);
@@ -171,13 +178,13 @@ QGroupBox* TForm1::CreateInputHalf() {
     GroupBox5 = Named<QGroupBox>("GroupBox5", "Zdroj je kódován");
     auto* sources = new QVBoxLayout(GroupBox5);
     auto* sourceGroup = new QButtonGroup(this);
-    RadioButton1 = Radio("RadioButton1", "WINDOWS 1250", sourceGroup, sources);
-    RadioButton2 = Radio("RadioButton2", "LATIN II 852", sourceGroup, sources);
-    RadioButton3 = Radio("RadioButton3", "ISO 8859-2", sourceGroup, sources);
-    RadioButton9 = Radio("RadioButton9", "KAMENÍK 895,867", sourceGroup, sources);
-    RadioButton10 = Radio("RadioButton10", "KOI8CS", sourceGroup, sources);
-    RadioButton16 = Radio("RadioButton16", "MAC", sourceGroup, sources);
-    RadioButton20 = Radio("RadioButton20", "UNICODE UTF-8", sourceGroup, sources);
+    RadioButton1 = Radio("RadioButton1", Encoding::W, sourceGroup, sources);
+    RadioButton2 = Radio("RadioButton2", Encoding::L, sourceGroup, sources);
+    RadioButton3 = Radio("RadioButton3", Encoding::I, sourceGroup, sources);
+    RadioButton9 = Radio("RadioButton9", Encoding::K, sourceGroup, sources);
+    RadioButton10 = Radio("RadioButton10", Encoding::K8, sourceGroup, sources);
+    RadioButton16 = Radio("RadioButton16", Encoding::M, sourceGroup, sources);
+    RadioButton20 = Radio("RadioButton20", Encoding::U, sourceGroup, sources);
     RadioButton3->setChecked(true);
     auto* bevel = Named<QFrame>("Bevel1");
     bevel->setFrameShape(QFrame::HLine);
@@ -238,14 +245,14 @@ QGroupBox* TForm1::CreateOutputHalf() {
     GroupBox6 = Named<QGroupBox>("GroupBox6", "Cíl má být kódován");
     auto* targets = new QVBoxLayout(GroupBox6);
     auto* targetGroup = new QButtonGroup(this);
-    RadioButton4 = Radio("RadioButton4", "WINDOWS 1250", targetGroup, targets);
-    RadioButton5 = Radio("RadioButton5", "LATIN II 852", targetGroup, targets);
-    RadioButton6 = Radio("RadioButton6", "ISO 8859-2", targetGroup, targets);
-    RadioButton7 = Radio("RadioButton7", "KAMENÍK 895,867", targetGroup, targets);
-    RadioButton11 = Radio("RadioButton11", "KOI8CS", targetGroup, targets);
-    RadioButton17 = Radio("RadioButton17", "MAC", targetGroup, targets);
-    RadioButton12 = Radio("RadioButton12", "US 437, ASCII, 7 BIT.", targetGroup, targets);
-    RadioButton21 = Radio("RadioButton21", "UNICODE UTF-8", targetGroup, targets);
+    RadioButton4 = Radio("RadioButton4", Encoding::W, targetGroup, targets);
+    RadioButton5 = Radio("RadioButton5", Encoding::L, targetGroup, targets);
+    RadioButton6 = Radio("RadioButton6", Encoding::I, targetGroup, targets);
+    RadioButton7 = Radio("RadioButton7", Encoding::K, targetGroup, targets);
+    RadioButton11 = Radio("RadioButton11", Encoding::K8, targetGroup, targets);
+    RadioButton17 = Radio("RadioButton17", Encoding::M, targetGroup, targets);
+    RadioButton12 = Radio("RadioButton12", Encoding::US, targetGroup, targets);
+    RadioButton21 = Radio("RadioButton21", Encoding::U, targetGroup, targets);
     RadioButton4->setChecked(true);
     targets->addStretch();
     below->addWidget(GroupBox6);
