@@ -184,5 +184,38 @@ TEST(ShellOpen, WithoutAnOpenerNothingHappens) {
     ShellOpen("/tmp/index.html", "", "", SW_SHOWMAXIMIZED);
 }
 
+TEST(RunOpener, TellsAFailedHandOverFromOneThatWorked) {
+    test::TempDir dir;
+    // Stand-in openers: one that fails as xdg-email does with no mail program, one
+    // that succeeds, one that stays in the foreground like a mail program, and one
+    // that complains with its argument on both outputs.
+    const std::pair<const char*, const char*> openers[] = {
+        {"failing", "#!/bin/sh\necho \"no method for $1\" >&2\nexit 3\n"},
+        {"working", "#!/bin/sh\nexit 0\n"},
+        {"staying", "#!/bin/sh\nexec sleep 5\n"},
+    };
+    for (const auto& [name, script] : openers) {
+        WriteFile(dir / name, script);
+        fs::permissions(dir / name, fs::perms::owner_all);
+    }
+    using std::chrono::milliseconds;
+    EXPECT_FALSE(RunOpener(dir / "failing", "mailto:?body=secret", milliseconds(5000)));
+    EXPECT_TRUE(RunOpener(dir / "working", "mailto:?body=", milliseconds(5000)));
+    EXPECT_TRUE(RunOpener(dir / "staying", "mailto:?body=", milliseconds(100)));
+    EXPECT_FALSE(RunOpener(dir / "missing", "mailto:?body=", milliseconds(5000)));
+}
+
+TEST(RunOpener, KeepsTheOpenersComplaintOffTheProgramsOutput) {
+    test::TempDir dir;
+    WriteFile(dir / "noisy", "#!/bin/sh\necho \"$1\"; echo \"$1\" >&2; exit 1\n");
+    fs::permissions(dir / "noisy", fs::perms::owner_all);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(
+        RunOpener(dir / "noisy", "mailto:?body=the%20whole%20pane", std::chrono::seconds(5)));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 } // namespace
 } // namespace morvex

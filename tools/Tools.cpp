@@ -1,6 +1,7 @@
 #include "Tools.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -86,7 +87,10 @@ std::int64_t FileSizeOf(const std::string& path) {
     return size;
 }
 
-std::string UserTempDirectory() {
+namespace {
+
+// The folders the working folder may lie in, in the order of preference.
+std::vector<std::string> WorkFolderBases() {
     std::vector<std::string> bases;
     if (std::string runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR"); !runtime.empty()) {
         bases.push_back(runtime);
@@ -96,7 +100,18 @@ std::string UserTempDirectory() {
     } else if (std::string home = HomeDirectory(); !home.empty()) {
         bases.push_back(home + "/.cache");
     }
-    for (const std::string& base : bases) {
+    return bases;
+}
+
+} // namespace
+
+std::string UserTempDirectoryWanted() {
+    const std::vector<std::string> bases = WorkFolderBases();
+    return (bases.empty() ? std::string("~/.cache") : bases.back()) + "/" + kWorkFolderName + "/";
+}
+
+std::string UserTempDirectory() {
+    for (const std::string& base : WorkFolderBases()) {
         std::string folder = base + "/" + kWorkFolderName;
         MakePrivateDirectories(folder);
         if (MakePrivateDirectory(folder)) {
@@ -106,9 +121,9 @@ std::string UserTempDirectory() {
     return {};
 }
 
-bool RegularFileExists(const std::string& path) {
+bool PathExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string RandomLetters(std::size_t count) {
@@ -132,28 +147,68 @@ std::string WindowsDirectory() {
     return "/etc";
 }
 
-void ShellOpen(const std::string& document, const std::string& /*parameters*/,
-               const std::string& directory, int /*showCommand*/) {
-    // A name that begins with '-' would read as an option of the opener.
-    std::string target = document;
-    if (!target.empty() && target.front() == '-') {
-        target = "./" + target;
+namespace {
+
+// Starts `program` with one argument, directly and with no shell in between, its
+// output thrown away; 0 when it could not be started.
+pid_t StartQuietly(const std::string& program, std::string argument, const std::string& directory) {
+    // An argument that begins with '-' would read as an option of the program.
+    if (!argument.empty() && argument.front() == '-') {
+        argument = "./" + argument;
     }
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
-        return;
+        return 0;
     }
     if (!directory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     }
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), target.data(), nullptr};
+    // The openers repeat what they were given in their complaints: a whole mail body.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string name = program;
+    char* argv[] = {name.data(), argument.data(), nullptr};
     pid_t child = 0;
-    int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+    const int failed = posix_spawnp(&child, name.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed == 0) {
-        // Reap the opener in the background so that it leaves no zombie behind.
-        std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+    return failed == 0 ? child : 0;
+}
+
+// Reaps the child in the background so that it leaves no zombie behind.
+void ReapLater(pid_t child) {
+    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+}
+
+} // namespace
+
+void ShellOpen(const std::string& document, const std::string& /*parameters*/,
+               const std::string& directory, int /*showCommand*/) {
+    if (pid_t child = StartQuietly("xdg-open", document, directory); child != 0) {
+        ReapLater(child);
+    }
+}
+
+bool RunOpener(const std::string& program, const std::string& argument,
+               std::chrono::milliseconds patience) {
+    const pid_t child = StartQuietly(program, argument, "");
+    if (child == 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) {
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ReapLater(child); // still running: it has opened what it was given
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -17,11 +18,15 @@ std::int64_t FileSizeOf(const std::string& path);
 // is never used. Empty when no private folder can be had.
 std::string UserTempDirectory();
 
-// True when `path` names a regular file (or a symbolic link to one).
-bool RegularFileExists(const std::string& path);
+// True when something exists under `path` (where a symbolic link points).
+bool PathExists(const std::string& path);
 
 // `count` random letters and digits, for names no other file may take.
 std::string RandomLetters(std::size_t count);
+
+// The working folder that UserTempDirectory() would use by preference, for a
+// message that names it when it cannot be had.
+std::string UserTempDirectoryWanted();
 
 // The folder of the system's own settings, the fallback base of system paths.
 std::string WindowsDirectory();
@@ -33,5 +38,12 @@ void ShellOpen(const std::string& document, const std::string& parameters,
                const std::string& directory, int showCommand);
 
 inline constexpr int SW_SHOWMAXIMIZED = 3;
+
+// Starts an opener (xdg-email, xdg-open) with one argument, directly and with no
+// shell in between, and waits up to `patience` for it to end. True when it ended
+// with status 0, or still runs then (it has started the program it hands over to);
+// false when it could not be started or failed. Its output is thrown away.
+bool RunOpener(const std::string& program, const std::string& argument,
+               std::chrono::milliseconds patience);
 
 } // namespace morvex

@@ -196,6 +196,10 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::ConvertPane() {
+    if (!WorkFolderReady()) {
+        WarnNoWorkFolder();
+        return;
+    }
     Edit1->setText(WorkFile1);
     Edit2->setText(WorkFile2);
     // The working files go whatever happens, an error included.
@@ -240,7 +244,7 @@ void TForm1::FinalReset(const QString& keptTitle) {
 void TForm1::RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&)) {
     RunExclusive([this, convert] {
         const QString source = Edit1->text();
-        if (!RegularFileExists(LocalName(source))) {
+        if (!PathExists(LocalName(source))) {
             Refuse(MessageKind::Warning,
                    "Soubor \"" + source + "\" z edit pole ZDROJ! neexistuje!");
             Edit1->setText("c:\\text.txt");

@@ -13,6 +13,14 @@ namespace morvex {
 
 enum class MessageKind { Information, Warning, Error };
 
+// The program's name as window and message boxes show it.
+inline constexpr const char* kApplicationCaption = "Morvex32 v 5.2";
+
+// Sets up the application as the program runs it: its desktop entry and icon, and
+// Qt's own texts in Czech. Gives the application no display name, which Qt would
+// append to every window title.
+void SetUpApplication();
+
 // A file dialog's state, kept between uses: its title and the name last chosen.
 struct FileDialogState {
     QString title;

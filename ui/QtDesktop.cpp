@@ -3,14 +3,27 @@
 #include "tools/Tools.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTranslator>
 #include <QUrl>
 
 namespace morvex {
+
+void SetUpApplication() {
+    QGuiApplication::setDesktopFileName("cz.morvex32.Morvex32"); // the icon on Wayland too
+    QGuiApplication::setWindowIcon(QIcon::fromTheme("cz.morvex32.Morvex32"));
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Czech), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtTexts);
+    }
+}
 
 void QtDesktop::Beep() {
     QApplication::beep();
@@ -19,7 +32,7 @@ void QtDesktop::Beep() {
 void QtDesktop::ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
     // Texts of the program break their lines with a carriage return.
     QString shown = QString(text).replace('\r', '\n');
-    QString title = QApplication::applicationDisplayName();
+    const QString title = kApplicationCaption;
     switch (kind) {
     case MessageKind::Information:
         QMessageBox::information(parent, title, shown);
@@ -68,7 +81,9 @@ bool QtDesktop::ComposeMail(const QString& body) {
     if (address.size() > kLongestMailAddress) {
         return false; // too long to hand over whole, and a body is never cut
     }
-    return QDesktopServices::openUrl(QUrl::fromEncoded(address));
+    // The mail program's own opener, waited for so that a failed hand-over (no mail
+    // program registered) is seen; one that stays in the foreground has succeeded.
+    return RunOpener("xdg-email", address.toStdString(), std::chrono::seconds(5));
 }
 
 std::unique_ptr<QPrinter> QtDesktop::DefaultPrinter() {

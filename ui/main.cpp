@@ -6,39 +6,42 @@
 #include "tools/Tools.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QScreen>
-#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
-bool HasDisplay() {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && value[0] != '\0') {
-            return true;
-        }
-    }
-    return false;
+std::string Environment(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr ? value : "";
 }
 
-// Started with three parameters on a machine without a screen: the window converts
-// the file offscreen, exactly as it would on a screen, and tells the outcome by the
-// exit status: 0 converted, 1 a file could not be read or written, 2 refused.
-int ConvertWithoutScreen(const QStringList& parameters) {
+bool DisplayNamed() {
+    return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
+}
+
+// Qt's notes about the platforms it tries and cannot use, and the offscreen
+// platform's notes about what it cannot do, are of no interest: the program says
+// itself what it does without a display. Only grave messages pass.
+void OnlyGraveMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+}
+
+// Started with three parameters and no display to show the window on: the window
+// converts the file offscreen, exactly as it would on a screen, and tells the outcome
+// by the exit status: 0 converted, 1 a file could not be read or written, 2 refused.
+int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
     morvex::ConsoleDesktop desktop;
     morvex::TForm1 window(desktop, parameters);
-    if (!window.StartedUp()) {
-        return 1;
-    }
     window.FormActivate(); // the window becomes active: the command-line check runs
     if (!window.CommandLineOutcome()) {
         std::fprintf(stderr, "morvex32: \"%s\" neexistuje, nelze jej číst nebo je prázdný.\n",
-                     qPrintable(parameters.value(0)));
+                     parameters[0].c_str());
         return 1;
     }
     switch (*window.CommandLineOutcome()) {
@@ -57,39 +60,39 @@ int ConvertWithoutScreen(const QStringList& parameters) {
 
 int main(int argc, char** argv) {
     morvex::CleanUpTemporariesOnSignals();
-    const bool threeParameters = argc == 4;
-    const bool headless = !HasDisplay();
-    if (headless) {
-        if (!threeParameters) {
-            std::fputs("Morvex32 potřebuje grafické prostředí (X11 nebo Wayland).\n"
-                       "Pro převod souboru bez okna spusťte morvex32 ZDROJ CÍL KÓD nebo morvex.\n",
-                       stderr);
-            return 1;
-        }
-        // No screen: the window lives offscreen, and the offscreen platform's notes
-        // about what it cannot do are of no interest.
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg) {
-                std::fprintf(stderr, "%s\n", qPrintable(text));
-            }
-        });
+    // Without a display, or with one that does not answer (a cron job, an ended
+    // ssh -X session), Qt falls back to the offscreen platform instead of aborting.
+    const bool displayNamed = DisplayNamed();
+    if (Environment("QT_QPA_PLATFORM").empty()) {
+        const std::string display = Environment("WAYLAND_DISPLAY").empty() ? "xcb" : "wayland;xcb";
+        ::setenv("QT_QPA_PLATFORM", displayNamed ? (display + ";offscreen").c_str() : "offscreen",
+                 1);
     }
+    qInstallMessageHandler(OnlyGraveMessages);
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(morvex::TForm1::kCaption);
-    QGuiApplication::setDesktopFileName("cz.morvex32.Morvex32"); // the icon on Wayland too
-    QGuiApplication::setWindowIcon(QIcon::fromTheme("cz.morvex32.Morvex32"));
-    // Qt's own dialogs and buttons speak Czech.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Czech), "qtbase", "_",
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtTexts);
-    }
-    const QStringList parameters = QApplication::arguments().mid(1);
-    if (headless) {
-        return ConvertWithoutScreen(parameters);
+    // Qt has taken its own options out of argv: the rest are the program's
+    // parameters, as the bytes they were given (file names need not be UTF-8).
+    const std::vector<std::string> parameters(argv + 1, argv + argc);
+
+    morvex::SetUpApplication();
+    if (QGuiApplication::platformName() == "offscreen") {
+        if (parameters.size() == 3) {
+            return ConvertWithoutScreen(parameters);
+        }
+        if (displayNamed) {
+            std::fprintf(stderr, "morvex32: nelze otevřít displej \"%s\".\n",
+                         (Environment("WAYLAND_DISPLAY").empty() ? Environment("DISPLAY")
+                                                                 : Environment("WAYLAND_DISPLAY"))
+                             .c_str());
+        } else {
+            std::fputs("Morvex32 potřebuje grafické prostředí (X11 nebo Wayland).\n", stderr);
+        }
+        std::fputs("Pro převod souboru bez okna spusťte morvex32 ZDROJ CÍL KÓD nebo morvex.\n",
+                   stderr);
+        return 1;
     }
 
+    qInstallMessageHandler(nullptr); // on a display, Qt speaks as it usually does
     morvex::QtDesktop desktop;
     morvex::TForm1 window(desktop, parameters);
     if (!window.StartedUp()) {

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -95,7 +96,7 @@ QLineEdit* PathField(const char* labelName, QLabel*& label, const char* fieldNam
 
 } // namespace
 
-TForm1::TForm1(DesktopServices& desktop, QStringList parameters, QWidget* parent)
+TForm1::TForm1(DesktopServices& desktop, std::vector<std::string> parameters, QWidget* parent)
     : QMainWindow(parent), desktop_(desktop), parameters_(std::move(parameters)) {
     setObjectName("Form1");
     setWindowTitle(kCaption);
@@ -122,6 +123,17 @@ TForm1::TForm1(DesktopServices& desktop, QStringList parameters, QWidget* parent
     statusBar()->addWidget(StatusBar1, 1);
     ConnectPaneCommands();
     CreateMenus();
+    // Convert is the default button: Enter in "Zdroj:" or "Cíl:" presses it (a main
+    // window has no default button of its own).
+    for (QLineEdit* field : {Edit1, Edit2}) {
+        connect(field, &QLineEdit::returnPressed, BitBtn1, &QPushButton::click);
+    }
+    // Hints are plain text: Qt would read one with a tag in it as rich text.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (!widget->toolTip().isEmpty()) {
+            widget->setToolTip(Qt::convertFromPlainText(widget->toolTip()));
+        }
+    }
     FormCreate();
 }
 
@@ -357,14 +369,24 @@ void TForm1::FormCreate() {
     }
     HelpIndexPath = HelpPagePath();
     SetTitle(kCaption);
-    // The working folder is private: when none can be had the program cannot work.
-    if (WorkDirectory.isEmpty() || !QDir(WorkDirectory).exists()) {
-        desktop_.ShowMessage(this, MessageKind::Warning,
-                             "Nelze vytvořit pracovní adresář \"" + WorkDirectory +
-                                 "\"!\rVytvořte pracovní adresář " + WorkDirectory +
-                                 " ručně a přiřaďte mu prava RWC!");
+    // The working folder is private: when none can be had the window cannot be used
+    // interactively. A three-parameter run needs none, and is not stopped for it.
+    if (!WorkFolderReady() && parameters_.size() != 3) {
+        WarnNoWorkFolder();
         startedUp_ = false;
     }
+}
+
+bool TForm1::WorkFolderReady() const {
+    return !WorkDirectory.isEmpty() && QDir(WorkDirectory).exists();
+}
+
+void TForm1::WarnNoWorkFolder() {
+    const QString folder = ShownName(UserTempDirectoryWanted());
+    desktop_.ShowMessage(this, MessageKind::Warning,
+                         "Nelze vytvořit pracovní adresář \"" + folder +
+                             "\"!\rVytvořte pracovní adresář " + folder +
+                             " ručně a přiřaďte mu prava RWC!");
 }
 
 QString TForm1::HelpPagePath() {
@@ -471,13 +493,12 @@ DbaseOptions TForm1::WindowDbaseOptions() const {
 void TForm1::RunCommandLine() {
     // After the run, whatever its outcome, the window is for interactive use only.
     if (parameters_.size() != 3 || busy_ || commandLineOutcome_ ||
-        FileSizeOf(LocalName(parameters_[0])) <= 0) {
-        return;
+        FileSizeOf(parameters_[0]) <= 0) {
+        return; // a missing source: the next activation looks again
     }
     RunExclusive([this] {
-        commandLineOutcome_ =
-            RunThreeParameters(conversion_, LocalName(parameters_[0]), LocalName(parameters_[1]),
-                               parameters_[2].toStdString(), WindowDbaseOptions(), *this);
+        commandLineOutcome_ = RunThreeParameters(conversion_, parameters_[0], parameters_[1],
+                                                 parameters_[2], WindowDbaseOptions(), *this);
         if (!ShowFailure()) { // a file error leaves the window open
             close();
         }

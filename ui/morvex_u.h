@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,10 +34,12 @@ namespace morvex {
 class TForm1 : public QMainWindow, public ProgressView, public RunObserver {
     Q_OBJECT
 public:
-    // `parameters` are the command-line parameters, the program's name left out.
-    TForm1(DesktopServices& desktop, QStringList parameters, QWidget* parent = nullptr);
+    // `parameters` are the command-line parameters, the program's name left out, as
+    // the bytes they were given.
+    TForm1(DesktopServices& desktop, std::vector<std::string> parameters,
+           QWidget* parent = nullptr);
 
-    static constexpr const char* kCaption = "Morvex32 v 5.2";
+    static constexpr const char* kCaption = kApplicationCaption;
 
     // False when the working folder could not be had; the program then ends.
     bool StartedUp() const { return startedUp_; }
@@ -204,6 +207,9 @@ private:
     void CreateMenus();
     void ConnectPaneCommands();
     void FormCreate();
+    // The private working folder that the panes' conversion needs.
+    bool WorkFolderReady() const;
+    void WarnNoWorkFolder();
     static QString HelpPagePath();
     void ScaleContent(double multiplier, double divisor);
     bool FormCloseQuery();
@@ -243,7 +249,7 @@ private:
 
     DesktopServices& desktop_;
     TAboutBox* aboutBox_ = nullptr;
-    QStringList parameters_;
+    std::vector<std::string> parameters_;
     Conversion conversion_{*this};
     bool startedUp_ = true;
     bool closed_ = false;

@@ -11,20 +11,20 @@ using test::Bytes;
 using test::ReadFile;
 using test::WriteFile;
 
-test::RunResult RunWithoutScreen(const std::vector<std::string>& arguments,
-                                 const std::string& runtime) {
-    std::vector<std::string> command = {"env",
-                                        "-u",
-                                        "DISPLAY",
-                                        "-u",
-                                        "WAYLAND_DISPLAY",
-                                        "-u",
-                                        "QT_QPA_PLATFORM",
-                                        "XDG_RUNTIME_DIR=" + runtime,
-                                        "XDG_CONFIG_HOME=" + runtime,
-                                        MORVEX32_PATH};
+// Runs the window program with `environment` set (NAME=VALUE, or -u NAME to unset).
+test::RunResult RunWith(const std::vector<std::string>& environment,
+                        const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"env", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.push_back(MORVEX32_PATH);
     command.insert(command.end(), arguments.begin(), arguments.end());
     return test::RunProgram(command);
+}
+
+test::RunResult RunWithoutScreen(const std::vector<std::string>& arguments,
+                                 const std::string& runtime) {
+    return RunWith({"-u", "DISPLAY", "XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + runtime},
+                   arguments);
 }
 
 class Headless : public testing::Test {
@@ -62,6 +62,57 @@ TEST_F(Headless, RefusalsAndFailuresSetTheExitStatus) {
         RunWithoutScreen({dir / "in.txt", dir / "no/such/out.txt", "WL"}, dir / "run");
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("No such file or directory"), std::string::npos);
+}
+
+TEST_F(Headless, QtsOwnOptionsLeaveNoParameterAndNoCrash) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-platform", "offscreen", "-reverse"},
+          std::vector<std::string>{"-reverse", "-reverse", "-reverse"}}) {
+        test::RunResult result = RunWithoutScreen(arguments, dir / "run");
+        EXPECT_EQ(result.status, 1) << arguments[0]; // -1 would be a signal
+        EXPECT_NE(result.err.find("morvex32 ZDROJ CÍL KÓD"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(Headless, ADisplayThatDoesNotAnswerConvertsOffscreenOrSaysSo) {
+    WriteFile(dir / "in.txt", "\xE1\xB9");
+    const std::vector<std::string> dead = {"DISPLAY=:97", "XDG_RUNTIME_DIR=" + (dir / "run"),
+                                           "XDG_CONFIG_HOME=" + (dir / "run")};
+    test::RunResult converted = RunWith(dead, {dir / "in.txt", dir / "out.txt", "iw"});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "\xE1\x9A");
+
+    test::RunResult interactive = RunWith(dead, {});
+    EXPECT_EQ(interactive.status, 1);
+    EXPECT_NE(interactive.err.find("nelze otevřít displej \":97\""), std::string::npos)
+        << interactive.err;
+}
+
+TEST_F(Headless, FileNamesReachTheFileSystemAsTheirBytes) {
+    // "čtení.txt" and "řeč.txt" in Windows 1250: no UTF-8.
+    const std::string source = dir / "\xE8ten\xED"
+                                     ".txt";
+    const std::string target = dir / "\xF8"
+                                     "e\xE8.txt";
+    const std::string mangled = dir / "\xEF\xBF\xBD"
+                                      "e"
+                                      "\xEF\xBF\xBD.txt";
+    WriteFile(source, "\xE1\xB9");
+    WriteFile(mangled, "not this one");
+    test::RunResult result = RunWithoutScreen({source, target, "iw"}, dir / "run");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(target), "\xE1\x9A");
+    EXPECT_EQ(ReadFile(mangled), "not this one");
+}
+
+TEST_F(Headless, ThreeParametersNeedNoWorkingFolder) {
+    WriteFile(dir / "in.txt", "\xE1\xB9");
+    test::RunResult result =
+        RunWith({"-u", "DISPLAY", "-u", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR=/proc/morvex-none",
+                 "HOME=/proc/morvex-none", "XDG_CONFIG_HOME=" + (dir / "config")},
+                {dir / "in.txt", dir / "out.txt", "iw"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "\xE1\x9A");
 }
 
 TEST_F(Headless, WithoutParametersItSaysItNeedsAScreen) {

@@ -54,7 +54,7 @@ private slots:
         dir = std::make_unique<TempDir>();
         morvex::test::UseFolderForWindows(*dir);
         desktop = std::make_unique<FakeDesktop>();
-        window = std::make_unique<TForm1>(*desktop, QStringList{});
+        window = std::make_unique<TForm1>(*desktop, std::vector<std::string>{});
         window->resize(1000, 700);
     }
 

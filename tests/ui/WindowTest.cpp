@@ -10,12 +10,16 @@
 #include "ui/morvex_u.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 using morvex::TForm1;
 using morvex::test::Bytes;
@@ -41,7 +45,7 @@ private:
     std::unique_ptr<FakeDesktop> desktop;
     std::unique_ptr<TForm1> window;
 
-    void Open(const QStringList& parameters = {}) {
+    void Open(const std::vector<std::string>& parameters = {}) {
         window = std::make_unique<TForm1>(*desktop, parameters);
     }
 
@@ -92,7 +96,8 @@ private slots:
         qunsetenv("XDG_CACHE_HOME");
         QVERIFY(!window->StartedUp());
         QCOMPARE(desktop->MessageTexts(),
-                 QStringList{"Nelze vytvořit pracovní adresář \"\"!\rVytvořte pracovní adresář  "
+                 QStringList{"Nelze vytvořit pracovní adresář \"/proc/morvex-none/morvex32/\"!\r"
+                             "Vytvořte pracovní adresář /proc/morvex-none/morvex32/ "
                              "ručně a přiřaďte mu prava RWC!"});
     }
 
@@ -279,7 +284,7 @@ private slots:
 
     void commandLineConvertsAndCloses() {
         WriteFile(*dir / "in.txt", "\xE1\xB9");
-        Open({Q(*dir / "in.txt"), Q(*dir / "out.txt"), "iw"});
+        Open({*dir / "in.txt", *dir / "out.txt", "iw"});
         window->show();
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(ReadFile(*dir / "out.txt"), Bytes("\xE1\x9A"));
@@ -288,7 +293,7 @@ private slots:
     void commandLineWithAnUnknownCodeOpensTheHelp() {
         WriteFile(*dir / "in.txt", "\xE1");
         WriteFile(*dir / "out.txt", "keep");
-        Open({Q(*dir / "in.txt"), Q(*dir / "out.txt"), "XX"});
+        Open({*dir / "in.txt", *dir / "out.txt", "XX"});
         window->show();
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(desktop->openedDocuments, QStringList{window->HelpIndexPath});
@@ -297,7 +302,7 @@ private slots:
 
     void commandLineWithEqualNamesRefusesAndCloses() {
         WriteFile(*dir / "in.txt", "\xE1");
-        Open({Q(*dir / "in.txt"), Q(*dir / "in.txt"), "WL"});
+        Open({*dir / "in.txt", *dir / "in.txt", "WL"});
         window->show();
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(desktop->MessageTexts(),
@@ -306,11 +311,104 @@ private slots:
     }
 
     void commandLineWithAMissingSourceStaysOpen() {
-        Open({Q(*dir / "missing.txt"), Q(*dir / "out.txt"), "WL"});
+        Open({*dir / "missing.txt", *dir / "out.txt", "WL"});
         window->show();
         QTest::qWait(50);
         QVERIFY(window->isVisible());
         QVERIFY(!fs::exists(*dir / "out.txt"));
+    }
+
+    void commandLineAfterAFileErrorStaysOpenAndDoesNotRunAgain() {
+        WriteFile(*dir / "in.txt", "\xE1");
+        Open({*dir / "in.txt", *dir / "no/such/out.txt", "WL"});
+        window->show();
+        QTRY_COMPARE(desktop->messages.size(), std::size_t{1});
+        QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
+        window->FormActivate(); // a later activation, after a dialog closed
+        window->FormActivate();
+        QTest::qWait(20);
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->CommandLineOutcome(), morvex::ThreeParameterOutcome::Failed);
+    }
+
+    void enterInAPathFieldPressesConvert() {
+        for (QLineEdit* field : {window->Edit1, window->Edit2}) {
+            desktop->messages.clear();
+            window->RadioButton8->setChecked(true); // file mode, no file: the same-name refusal
+            window->RadioButton14->setChecked(true);
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(desktop->MessageTexts(),
+                     QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
+        }
+    }
+
+    void fileModeWithATakenBackupNameDetectsNothingAndSaysNothing() {
+        WriteFile(*dir / "text.txt", kWindows);
+        WriteFile(*dir / "text.bak", "older backup");
+        PickFile(*dir / "text.txt");
+        QVERIFY(window->CheckBox4->isChecked() && window->RadioButton3->isChecked());
+        window->RadioButton11->setChecked(true); // an undefined pair would say so
+        window->BitBtn1->click();
+        QVERIFY(desktop->messages.empty());
+        QCOMPARE(desktop->beeps, 1);
+        QVERIFY(window->RadioButton3->isChecked()); // the source button as it was
+        QCOMPARE(ReadFile(*dir / "text.txt"), kWindows);
+        QCOMPARE(ReadFile(*dir / "text.bak"), Bytes("older backup"));
+    }
+
+    void aFifoIsRefusedEverywhereWithoutBlocking() {
+        const std::string fifo = *dir / "fifo";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        desktop->openAnswers.enqueue(Q(fifo));
+        window->BitBtn8->click(); // load into the input pane
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+        QVERIFY(desktop->messages[0].second.contains("není obyčejný soubor"));
+
+        desktop->messages.clear();
+        window->Edit1->setText(Q(fifo));
+        window->Edit2->setText(Q(*dir / "out.txt"));
+        window->LinuxWin1->trigger();
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+        QVERIFY(desktop->messages[0].second.contains("není obyčejný soubor"));
+        QVERIFY(!fs::exists(*dir / "out.txt"));
+
+        desktop->messages.clear();
+        window->Edit1->clear();
+        PickFile(fifo); // file mode: nothing to convert, detection does not block
+        window->BitBtn1->click();
+        QVERIFY(desktop->messages.empty());
+        QVERIFY(fs::is_fifo(fifo));
+    }
+
+    void hintsShowAsPlainText() {
+        QVERIFY(Qt::mightBeRichText(window->CheckBox5->toolTip()));
+        QTextDocument shown;
+        shown.setHtml(window->CheckBox5->toolTip());
+        QVERIFY(shown.toPlainText().contains("<meta"));
+        shown.setHtml(window->BitBtn1->toolTip());
+        QCOMPARE(shown.toPlainText(), QString("Spustí akci převedení kódu"));
+    }
+
+    void theApplicationGivesWindowTitlesNothingOfItsOwn() {
+        morvex::SetUpApplication();
+        // A display name would be appended to every title: "46% převádění — Morvex32 v 5.2".
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+    }
+
+    void directoryModeSkipsSymbolicLinks() {
+        fs::create_directory(*dir / "d");
+        WriteFile(*dir / "d/a.txt", kWindows);
+        fs::create_symlink("a.txt", *dir / "d/b.txt");
+        window->RadioButton18->click();
+        window->Edit1->setText(Q(*dir / "d/*.*"));
+        window->RadioButton1->setChecked(true);
+        window->RadioButton5->setChecked(true);
+        window->BitBtn1->click();
+        QCOMPARE(ReadFile(*dir / "d/a.txt"), Bytes(kLatin2).replace(kLatin2.size() - 2, 2, "\n"));
+        QCOMPARE(ReadFile(*dir / "d/a.bak"), kWindows);
+        QVERIFY(fs::is_symlink(*dir / "d/b.txt"));
+        QVERIFY(!fs::exists(*dir / "d/b.bak"));
     }
 
     void lineEndCommandsWriteBesideTheSource() {
