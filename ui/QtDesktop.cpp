@@ -15,6 +15,17 @@
 
 namespace morvex {
 
+namespace {
+
+// A dialog is a window of its own, which its parent window's font does not reach.
+void FollowWindowFont(QWidget& dialog, const QWidget* parent) {
+    if (parent != nullptr) {
+        dialog.setFont(parent->window()->font());
+    }
+}
+
+} // namespace
+
 void SetUpApplication() {
     QGuiApplication::setDesktopFileName("cz.morvex32.Morvex32"); // the icon on Wayland too
     QGuiApplication::setWindowIcon(QIcon::fromTheme("cz.morvex32.Morvex32"));
@@ -32,24 +43,19 @@ void QtDesktop::Beep() {
 void QtDesktop::ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
     // Texts of the program break their lines with a carriage return.
     QString shown = QString(text).replace('\r', '\n');
-    const QString title = kApplicationCaption;
-    switch (kind) {
-    case MessageKind::Information:
-        QMessageBox::information(parent, title, shown);
-        break;
-    case MessageKind::Warning:
-        QMessageBox::warning(parent, title, shown);
-        break;
-    case MessageKind::Error:
-        QMessageBox::critical(parent, title, shown);
-        break;
-    }
+    const QMessageBox::Icon icon = kind == MessageKind::Information ? QMessageBox::Information
+                                   : kind == MessageKind::Warning   ? QMessageBox::Warning
+                                                                    : QMessageBox::Critical;
+    QMessageBox box(icon, kApplicationCaption, shown, QMessageBox::Ok, parent);
+    FollowWindowFont(box, parent);
+    box.exec();
 }
 
 namespace {
 
 bool RunFileDialog(QWidget* parent, FileDialogState& dialog, QFileDialog::AcceptMode mode) {
     QFileDialog box(parent, dialog.title, QString(), QString());
+    FollowWindowFont(box, parent);
     box.setFileMode(QFileDialog::AnyFile); // a name that does not exist yet is accepted too
     box.setAcceptMode(mode);
     box.setOption(QFileDialog::DontConfirmOverwrite);

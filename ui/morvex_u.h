@@ -212,6 +212,11 @@ private:
     void WarnNoWorkFolder();
     static QString HelpPagePath();
     void ScaleContent(double multiplier, double divisor);
+    // Whether the whole window, every control whole, fits the screen's free area.
+    bool FitsScreen();
+    // Scales the content down until the window fits the screen.
+    void FitContentToScreen();
+    static constexpr int kPaneLines = 5;
     bool FormCloseQuery();
 
     // The three-parameter mode.
@@ -257,6 +262,7 @@ private:
     QString failure_; // the failure a run reported, until it is shown
     std::optional<ThreeParameterOutcome> commandLineOutcome_;
     double scale_ = 1.0;
+    bool fitted_ = false; // the content has been fitted to the screen, at the first show
 };
 
 } // namespace morvex

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -471,6 +472,24 @@ private slots:
         QCOMPARE(desktop->beeps, 1);
         QVERIFY(!fs::exists(*dir / "big.txt_"));
         QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(5 * 31440, '\xE7'));
+    }
+
+    void theWindowFitsTheScreenWhateverTheZoom() {
+        // The start-up scale leaves the whole window on the screen (800 x 800 here),
+        // and no zoom step may push it past: zooming in stops where the screen ends.
+        const QRect screen = window->screen()->availableGeometry();
+        auto fits = [&] {
+            const QSize needed = window->minimumSizeHint();
+            return needed.width() <= screen.width() && needed.height() <= screen.height();
+        };
+        QVERIFY(fits());
+        for (int step = 0; step < 30; ++step) {
+            window->SpeedButton5->click();
+            QVERIFY2(fits(), qPrintable(QString("zoom %1").arg(window->ZoomPercent)));
+        }
+        QVERIFY(window->ZoomPercent > 100 && window->ZoomPercent < 250);
+        // The panes keep room for several lines.
+        QVERIFY(window->Memo1->minimumHeight() >= 5 * window->Memo1->fontMetrics().height());
     }
 
     void startUpScalingAndZoomSteps() {
