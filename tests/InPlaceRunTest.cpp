@@ -200,11 +200,14 @@ TEST_F(InPlaceRun, FolderRunConvertsRegularFilesOnlyInNameOrder) {
 
 TEST_F(InPlaceRun, FolderRunTakesNamesThatAreNoUtf8AsTheirBytes) {
     fs::create_directory(dir / "d");
-    const std::string name = dir / "d/\xE8ten\xED" ".txt"; // "čtení.txt" in Windows 1250
+    const std::string name = dir / "d/\xE8ten\xED"
+                                   ".txt"; // "čtení.txt" in Windows 1250
     WriteFile(name, kWindows);
     EXPECT_EQ(RunFolder(dir / "d/*.txt").converted, 1);
     EXPECT_EQ(ReadFile(name), kLatin2);
-    EXPECT_EQ(ReadFile(dir / "d/\xE8ten\xED" ".bak"), kWindows);
+    EXPECT_EQ(ReadFile(dir / "d/\xE8ten\xED"
+                             ".bak"),
+              kWindows);
 }
 
 TEST_F(InPlaceRun, FolderRunReportsTotalProgressAndTakesTheMask) {
