@@ -45,7 +45,7 @@ const Bytes& Utf8Text() {
 
 const Bytes& WindowsText() {
     static const Bytes text = [] {
-        Utf8Decoder decoder(kWindows1250Table);
+        Utf8Decoder decoder(kWindows1250CodePage);
         Bytes out(Utf8Text().size() + 1);
         std::size_t n = decoder.Decode(Utf8Text().data(), Utf8Text().size(), out.data());
         out.resize(n + decoder.Finish(out.data() + n));
@@ -78,15 +78,15 @@ void ByteMapWL(benchmark::State& state, KernelPath path) {
 }
 
 void EncodeWU(benchmark::State& state, KernelPath path) {
-    Utf8Encoder encoder(kWindows1250Table);
+    Utf8Encoder encoder(kWindows1250CodePage);
     encoder.UsePath(path);
-    Spans(state, WindowsText(), 2, [&](const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    Spans(state, WindowsText(), 3, [&](const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
         return encoder.Encode(in, n, out);
     });
 }
 
 void DecodeUW(benchmark::State& state, KernelPath path) {
-    Utf8Decoder decoder(kWindows1250Table);
+    Utf8Decoder decoder(kWindows1250CodePage);
     decoder.UsePath(path);
     Spans(state, Utf8Text(), 1, [&](const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
         return decoder.Decode(in, n, out);
@@ -94,7 +94,7 @@ void DecodeUW(benchmark::State& state, KernelPath path) {
 }
 
 void LinuxToWinLines(benchmark::State& state) {
-    Spans(state, WindowsText(), 2, LinuxToWin);
+    Spans(state, WindowsText(), 3, LinuxToWin);
 }
 
 void WinToLinuxLines(benchmark::State& state) {

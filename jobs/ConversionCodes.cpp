@@ -70,14 +70,14 @@ void RunKernel(Conversion& conversion) {
     if (info == nullptr) {
         return;
     }
-    const LetterTable* source = Describe(info->source).table;
-    const LetterTable* target = Describe(info->target).table;
+    const EncodingInfo& source = Describe(info->source);
+    const EncodingInfo& target = Describe(info->target);
     if (info->source == U) {
-        DecodeUtf8(conversion, *target);
+        DecodeUtf8(conversion, *target.codePage);
     } else if (info->target == U) {
-        EncodeUtf8(conversion, *source);
+        EncodeUtf8(conversion, *source.codePage);
     } else {
-        ConvertSingleByte(conversion, *source, *target);
+        ConvertSingleByte(conversion, *source.table, *target.table);
     }
 }
 

@@ -38,7 +38,8 @@ struct Conversion {
     // Input, a chunk of blocks, and the output of the kernels that change lengths.
     // Left uninitialised: memory a conversion never touches is never paged in.
     Buffer BlockBuffer{kChunkSize};
-    Buffer OutputBuffer{2 * kChunkSize + 1};
+    // Into UTF-8 a byte takes up to three.
+    Buffer OutputBuffer{3 * kChunkSize + 16};
     File InputFile;
     File OutputFile;
     ProgressCounter FileProgress;

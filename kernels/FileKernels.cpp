@@ -83,7 +83,7 @@ void ConvertSingleByte(Conversion& conversion, const LetterTable& source,
                  });
 }
 
-void EncodeUtf8(Conversion& conversion, const LetterTable& source) {
+void EncodeUtf8(Conversion& conversion, const CodePage& source) {
     const Utf8Encoder encoder(source);
     StreamBlocks(conversion, conversion.OutputBuffer.data(),
                  [&encoder](const std::uint8_t* block, std::size_t size, std::uint8_t* out) {
@@ -91,13 +91,13 @@ void EncodeUtf8(Conversion& conversion, const LetterTable& source) {
                  });
 }
 
-void DecodeUtf8(Conversion& conversion, const LetterTable& target) {
+void DecodeUtf8(Conversion& conversion, const CodePage& target) {
     Utf8Decoder decoder(target);
     StreamBlocks(conversion, conversion.OutputBuffer.data(),
                  [&decoder](const std::uint8_t* block, std::size_t size, std::uint8_t* out) {
                      return decoder.Decode(block, size, out);
                  });
-    // A lead byte that ends the file belongs to no pair and is copied as it is.
+    // The start of a sequence that the file ends in is copied as it is.
     std::uint8_t* out = conversion.OutputBuffer.data();
     if (std::size_t held = decoder.Finish(out); held > 0) {
         conversion.OutputFile.Write(out, held);

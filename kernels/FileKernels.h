@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodePages.h"
 #include "Conversion.h"
 #include "LetterTables.h"
 
@@ -12,8 +13,8 @@ namespace morvex {
 
 void ConvertSingleByte(Conversion& conversion, const LetterTable& source,
                        const LetterTable& target);
-void DecodeUtf8(Conversion& conversion, const LetterTable& target);
-void EncodeUtf8(Conversion& conversion, const LetterTable& source);
+void DecodeUtf8(Conversion& conversion, const CodePage& target);
+void EncodeUtf8(Conversion& conversion, const CodePage& source);
 
 // The step after every block: advances the counters by the bytes written for it and
 // shows the gauges and the title; then lets the window handle its messages.

@@ -1,7 +1,9 @@
 #include "Utf8Codec.h"
 
+#include "Characters.h"
 #include "tools/ByteMask.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -27,11 +29,15 @@ namespace {
 #endif
 
 // Encodes 64 bytes a step: looks up both bytes of every byte's form, interleaves them
-// into two rows of 64 slots and compresses away the second slots of the bytes that are
-// no letters. Returns how much of the input it took; `out` moves past what it wrote.
+// into two rows of 64 slots and compresses away the second slots of the ASCII bytes.
+// Starts at `i` and stops at a window with a byte of a three-byte form, which the
+// portable path takes. Returns where it stopped; `out` moves past what it wrote.
 MORVEX_VBMI2 std::size_t EncodeVbmi2(const std::uint8_t* firstBytes,
-                                     const std::uint8_t* secondBytes, const std::uint8_t* in,
-                                     std::size_t n, std::uint8_t*& out) {
+                                     const std::uint8_t* secondBytes, const std::uint8_t* longForms,
+                                     const std::uint8_t* in, std::size_t i, std::size_t n,
+                                     std::uint8_t*& out) {
+    const __m512i longLow = _mm512_load_si512(longForms);
+    const __m512i longHigh = _mm512_load_si512(longForms + 64);
     const __m512i firstLow = _mm512_load_si512(firstBytes);
     const __m512i firstHigh = _mm512_load_si512(firstBytes + 64);
     const __m512i secondLow = _mm512_load_si512(secondBytes);
@@ -46,7 +52,6 @@ MORVEX_VBMI2 std::size_t EncodeVbmi2(const std::uint8_t* firstBytes,
     }
     const __m512i lower = _mm512_load_si512(lowerOrder);
     const __m512i upper = _mm512_load_si512(upperOrder);
-    std::size_t i = 0;
     for (; i + 64 <= n; i += 64) {
         const __m512i v = _mm512_loadu_si512(in + i);
         const __mmask64 high = _mm512_movepi8_mask(v);
@@ -55,17 +60,22 @@ MORVEX_VBMI2 std::size_t EncodeVbmi2(const std::uint8_t* firstBytes,
             out += 64;
             continue;
         }
+        const __m512i longs =
+            _mm512_maskz_mov_epi8(high, _mm512_permutex2var_epi8(longLow, v, longHigh));
+        if (_mm512_test_epi8_mask(longs, longs) != 0) {
+            break;
+        }
         const __m512i first =
             _mm512_mask_blend_epi8(high, v, _mm512_permutex2var_epi8(firstLow, v, firstHigh));
         const __m512i second =
             _mm512_maskz_mov_epi8(high, _mm512_permutex2var_epi8(secondLow, v, secondHigh));
-        const std::uint64_t letters = _mm512_test_epi8_mask(second, second);
+        const std::uint64_t twoBytes = _mm512_test_epi8_mask(second, second);
         // Each half of the input makes one row; 64 bytes are stored a row, fewer kept,
         // and the output has room for twice the input.
         const std::uint64_t keepLower =
-            0x5555555555555555ULL | _pdep_u64(letters, 0xAAAAAAAAAAAAAAAAULL);
+            0x5555555555555555ULL | _pdep_u64(twoBytes, 0xAAAAAAAAAAAAAAAAULL);
         const std::uint64_t keepUpper =
-            0x5555555555555555ULL | _pdep_u64(letters >> 32, 0xAAAAAAAAAAAAAAAAULL);
+            0x5555555555555555ULL | _pdep_u64(twoBytes >> 32, 0xAAAAAAAAAAAAAAAAULL);
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(
                                      keepLower, _mm512_permutex2var_epi8(first, lower, second)));
         out += _mm_popcnt_u64(keepLower);
@@ -76,15 +86,21 @@ MORVEX_VBMI2 std::size_t EncodeVbmi2(const std::uint8_t* firstBytes,
     return i;
 }
 
-// Decodes 64 bytes a step, with the byte after them at hand: every lead byte whose next
-// byte completes a letter's pair becomes the letter, and the pair's second byte is
-// compressed away. Starts at `i`; returns where the portable loop goes on.
-MORVEX_VBMI2 std::size_t DecodeVbmi2(const std::uint8_t* letters, const std::uint8_t* in,
+// Decodes 64 bytes a step, with the byte after them at hand: every lead byte C2 to C5
+// whose next byte completes a character the target has becomes its byte, and the
+// second byte is compressed away. Starts at `i` and stops at a window with a lead byte
+// of another character (C6 to EF), which the portable path takes. Returns where the
+// portable code goes on.
+MORVEX_VBMI2 std::size_t DecodeVbmi2(const std::uint8_t* twoByte, const std::uint8_t* in,
                                      std::size_t i, std::size_t n, std::uint8_t*& out) {
-    const __m512i lettersLow = _mm512_load_si512(letters);
-    const __m512i lettersHigh = _mm512_load_si512(letters + 64);
-    const __m512i lettersLast = _mm512_load_si512(letters + 128);
-    const __m512i firstLead = _mm512_set1_epi8(static_cast<char>(0xC3));
+    const __m512i table0 = _mm512_load_si512(twoByte);
+    const __m512i table1 = _mm512_load_si512(twoByte + 64);
+    const __m512i table2 = _mm512_load_si512(twoByte + 128);
+    const __m512i table3 = _mm512_load_si512(twoByte + 192);
+    const __m512i firstLead = _mm512_set1_epi8(static_cast<char>(0xC2));
+    const __m512i otherLead = _mm512_set1_epi8(static_cast<char>(0xC6));
+    const __m512i four = _mm512_set1_epi8(4);
+    const __m512i otherLeads = _mm512_set1_epi8(0xF0 - 0xC6);
     const __m512i three = _mm512_set1_epi8(3);
     const __m512i continuation = _mm512_set1_epi8(static_cast<char>(0x80));
     const __m512i sixtyFour = _mm512_set1_epi8(64);
@@ -92,9 +108,12 @@ MORVEX_VBMI2 std::size_t DecodeVbmi2(const std::uint8_t* letters, const std::uin
     std::uint64_t dropFirst = 0; // the first byte is the second of a pair before it
     for (; i + 65 <= n; i += 64) {
         const __m512i x = _mm512_loadu_si512(in + i);
+        if (_mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, otherLead), otherLeads) != 0) {
+            break;
+        }
         const __m512i next = _mm512_loadu_si512(in + i + 1);
         const __m512i leadIndex = _mm512_sub_epi8(x, firstLead);
-        const __mmask64 leads = _mm512_cmplt_epu8_mask(leadIndex, three);
+        const __mmask64 leads = _mm512_cmplt_epu8_mask(leadIndex, four);
         const __mmask64 seconds =
             _mm512_cmplt_epu8_mask(_mm512_sub_epi8(next, continuation), sixtyFour);
         std::uint64_t pairs = leads & seconds;
@@ -103,18 +122,17 @@ MORVEX_VBMI2 std::size_t DecodeVbmi2(const std::uint8_t* letters, const std::uin
             out += 64;
             continue;
         }
-        // (lead - C3) * 64 + (next & 3F): entries 0 to 191 of the letter table.
+        // (lead - C2) * 64 + (next & 3F): entries 0 to 255 of the two-byte table.
         const __m512i index = _mm512_or_si512(
             _mm512_slli_epi16(_mm512_and_si512(leadIndex, three), 6), _mm512_and_si512(next, low6));
-        const __mmask64 last =
-            _mm512_cmpge_epu8_mask(index, _mm512_set1_epi8(static_cast<char>(128)));
-        const __m512i letter =
-            _mm512_mask_blend_epi8(last, _mm512_permutex2var_epi8(lettersLow, index, lettersHigh),
-                                   _mm512_permutexvar_epi8(index, lettersLast));
-        pairs &= _mm512_test_epi8_mask(letter, letter);
+        const __mmask64 upperHalf = _mm512_movepi8_mask(index);
+        const __m512i character =
+            _mm512_mask_blend_epi8(upperHalf, _mm512_permutex2var_epi8(table0, index, table1),
+                                   _mm512_permutex2var_epi8(table2, index, table3));
+        pairs &= _mm512_test_epi8_mask(character, character);
         const std::uint64_t keep = ~((pairs << 1) | dropFirst);
         dropFirst = pairs >> 63;
-        const __m512i mixed = _mm512_mask_blend_epi8(pairs, x, letter);
+        const __m512i mixed = _mm512_mask_blend_epi8(pairs, x, character);
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, mixed));
         out += _mm_popcnt_u64(keep);
     }
@@ -129,45 +147,49 @@ MORVEX_VBMI2 std::size_t DecodeVbmi2(const std::uint8_t* letters, const std::uin
 
 #endif
 
-Utf8Encoder::Utf8Encoder(const LetterTable& source) {
+Utf8Encoder::Utf8Encoder(const CodePage& source) {
     for (std::size_t b = 0; b < 256; ++b) {
-        forms_[b] = {static_cast<std::uint8_t>(b), 0};
-        lengths_[b] = 1;
-    }
-    for (std::size_t p = 0; p < kLetterCount; ++p) {
-        forms_[source[p]] = {static_cast<std::uint8_t>(Utf8Pairs[p] >> 8),
-                             static_cast<std::uint8_t>(Utf8Pairs[p])};
-        lengths_[source[p]] = 2;
+        lengths_[b] = static_cast<std::uint8_t>(
+            EncodeCharacter(CharacterOf(source, static_cast<std::uint8_t>(b)), forms_[b].data()));
     }
     for (std::size_t b = 0x80; b < 256; ++b) {
         firstBytes_[b - 0x80] = forms_[b][0];
         secondBytes_[b - 0x80] = lengths_[b] == 2 ? forms_[b][1] : 0;
+        longForms_[b - 0x80] = lengths_[b] == 3 ? 0xFF : 0;
     }
 }
 
 std::uint8_t* Utf8Encoder::EncodeByte(std::uint8_t byte, std::uint8_t* out) const {
-    std::memcpy(out, forms_[byte].data(), 2);
+    std::memcpy(out, forms_[byte].data(), 4);
     return out + lengths_[byte];
+}
+
+std::uint8_t* Utf8Encoder::EncodeWindow(const std::uint8_t* window, std::uint8_t* out) const {
+    std::size_t from = 0;
+    for (std::uint64_t mask = High(window); mask != 0; mask &= mask - 1) {
+        std::size_t k = LowestBit(mask);
+        out = CopyShort(out, window + from, k - from);
+        out = EncodeByte(window[k], out);
+        from = k + 1;
+    }
+    return CopyShort(out, window + from, kWindow - from);
 }
 
 std::size_t Utf8Encoder::Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) const {
     std::uint8_t* o = out;
     std::size_t i = 0;
+    while (i + kWindow + kSlack <= n) {
 #ifdef MORVEX_X86
-    if (vector_) {
-        i = EncodeVbmi2(firstBytes_.data(), secondBytes_.data(), in, n, o);
-    }
-#endif
-    for (; i + kWindow + kSlack <= n; i += kWindow) {
-        const std::uint8_t* window = in + i;
-        std::size_t from = 0;
-        for (std::uint64_t mask = High(window); mask != 0; mask &= mask - 1) {
-            std::size_t k = LowestBit(mask);
-            o = CopyShort(o, window + from, k - from);
-            o = EncodeByte(window[k], o);
-            from = k + 1;
+        if (vector_) {
+            i = EncodeVbmi2(firstBytes_.data(), secondBytes_.data(), longForms_.data(), in, i, n,
+                            o);
+            if (i + kWindow + kSlack > n) {
+                break;
+            }
         }
-        o = CopyShort(o, window + from, kWindow - from);
+#endif
+        o = EncodeWindow(in + i, o);
+        i += kWindow;
     }
     for (; i < n; ++i) {
         o = EncodeByte(in[i], o);
@@ -175,66 +197,126 @@ std::size_t Utf8Encoder::Encode(const std::uint8_t* in, std::size_t n, std::uint
     return static_cast<std::size_t>(o - out);
 }
 
-Utf8Decoder::Utf8Decoder(const LetterTable& target) {
-    for (std::size_t p = 0; p < kLetterCount; ++p) {
-        auto lead = static_cast<std::uint8_t>(Utf8Pairs[p] >> 8);
-        auto second = static_cast<std::uint8_t>(Utf8Pairs[p]);
-        letters_[static_cast<std::size_t>(lead - kFirstLead) << 8 | second] = target[p];
-        compactLetters_[static_cast<std::size_t>(lead - kFirstLead) * 64 + (second - 0x80)] =
-            target[p];
+Utf8Decoder::Utf8Decoder(const CodePage& target) {
+    for (std::size_t b = 0x80; b < 256; ++b) {
+        const std::uint32_t character = CharacterOf(target, static_cast<std::uint8_t>(b));
+        if (character < 0x800) {
+            twoByte_[character - 0x80] = static_cast<std::uint8_t>(b);
+        } else {
+            threeByte_.emplace_back(static_cast<std::uint16_t>(character),
+                                    static_cast<std::uint8_t>(b));
+        }
     }
+    std::sort(threeByte_.begin(), threeByte_.end());
+}
+
+std::uint8_t Utf8Decoder::ThreeByteCharacter(std::uint32_t character) const {
+    auto found = std::lower_bound(
+        threeByte_.begin(), threeByte_.end(),
+        std::pair<std::uint16_t, std::uint8_t>(static_cast<std::uint16_t>(character), 0));
+    return found != threeByte_.end() && found->first == character ? found->second : 0;
+}
+
+std::size_t Utf8Decoder::DecodeAt(const std::uint8_t* p, std::size_t available,
+                                  std::uint8_t*& out) const {
+    const std::uint8_t lead = p[0];
+    auto continues = [p](std::size_t k) { return (p[k] & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xEF) {
+        if (available < 2) {
+            return 0;
+        }
+        if (lead <= 0xDF && continues(1)) {
+            if (std::uint8_t byte = twoByte_[((lead & 0x1F) << 6 | (p[1] & 0x3F)) - 0x80]) {
+                *out++ = byte;
+                return 2;
+            }
+        } else if (lead >= 0xE0 && continues(1)) {
+            if (available < 3) {
+                return 0;
+            }
+            const std::uint32_t character =
+                (lead & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            // Overlong forms and surrogates name no character of any code page.
+            if (continues(2) && character >= 0x800) {
+                if (std::uint8_t byte = ThreeByteCharacter(character)) {
+                    *out++ = byte;
+                    return 3;
+                }
+            }
+        }
+    }
+    *out++ = lead; // no character the target has: copied as it is
+    return 1;
+}
+
+std::size_t Utf8Decoder::DecodeWindow(const std::uint8_t* window, std::uint8_t*& out) const {
+    std::size_t from = 0;
+    // Lead bytes C2 to EF; the bytes a sequence takes after its lead are never one.
+    for (std::uint64_t mask = InRange(window, 0xC2, 0xF0 - 0xC2); mask != 0; mask &= mask - 1) {
+        std::size_t k = LowestBit(mask);
+        out = CopyShort(out, window + from, k - from);
+        from = k + DecodeAt(window + k, 3, out);
+    }
+    if (from < kWindow) {
+        out = CopyShort(out, window + from, kWindow - from);
+        from = kWindow;
+    }
+    return from;
 }
 
 std::size_t Utf8Decoder::Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     std::uint8_t* o = out;
     std::size_t i = 0;
-    if (held_ >= 0 && n > 0) {
-        auto lead = static_cast<std::uint8_t>(held_);
-        held_ = -1;
-        // The held byte was the input before in[0]: a pair takes in[0] along.
-        i = DecodeLead(lead, in[0], o) - 1;
+    if (heldCount_ > 0 && n > 0) {
+        // The held bytes came just before in[0]: finish their sequence with what follows.
+        std::array<std::uint8_t, 5> joined{};
+        std::memcpy(joined.data(), held_.data(), heldCount_);
+        const std::size_t added = std::min<std::size_t>(n, 3);
+        std::memcpy(joined.data() + heldCount_, in, added);
+        const std::size_t have = heldCount_ + added;
+        std::size_t at = 0;
+        while (at < heldCount_) {
+            const std::size_t taken = DecodeAt(joined.data() + at, have - at, o);
+            if (taken == 0) { // still too short to tell: all of `in` joins the held bytes
+                heldCount_ = have - at;
+                std::memcpy(held_.data(), joined.data() + at, heldCount_);
+                return static_cast<std::size_t>(o - out);
+            }
+            at += taken;
+        }
+        i = at - heldCount_;
+        heldCount_ = 0;
     }
-#ifdef MORVEX_X86
-    if (vector_) {
-        i = DecodeVbmi2(compactLetters_.data(), in, i, n, o);
-    }
-#endif
-    // Windows with input to spare, so a lead byte's next byte is always at hand.
     while (i + kWindow + kSlack <= n) {
-        const std::uint8_t* window = in + i;
-        std::size_t from = 0;
-        for (std::uint64_t mask = InRange(window, kFirstLead, kLeadCount); mask != 0;
-             mask &= mask - 1) {
-            std::size_t k = LowestBit(mask);
-            // A pair's second byte is never a lead byte, so no set bit lies before `from`.
-            o = CopyShort(o, window + from, k - from);
-            from = k + DecodeLead(window[k], window[k + 1], o);
+#ifdef MORVEX_X86
+        if (vector_) {
+            i = DecodeVbmi2(twoByte_.data(), in, i, n, o);
+            if (i + kWindow + kSlack > n) {
+                break;
+            }
         }
-        if (from < kWindow) {
-            o = CopyShort(o, window + from, kWindow - from);
-            from = kWindow;
-        }
-        i += from;
+#endif
+        i += DecodeWindow(in + i, o);
     }
     while (i < n) {
-        if (static_cast<std::uint8_t>(in[i] - kFirstLead) >= kLeadCount) {
+        if (in[i] < 0xC2 || in[i] > 0xEF) {
             *o++ = in[i++];
-        } else if (i + 1 == n) {
-            held_ = in[i++]; // what follows it comes with the next span, if any
-        } else {
-            i += DecodeLead(in[i], in[i + 1], o);
+            continue;
         }
+        const std::size_t taken = DecodeAt(in + i, n - i, o);
+        if (taken == 0) { // what follows comes with the next span, if any
+            heldCount_ = n - i;
+            std::memcpy(held_.data(), in + i, heldCount_);
+            break;
+        }
+        i += taken;
     }
     return static_cast<std::size_t>(o - out);
 }
 
 std::size_t Utf8Decoder::Finish(std::uint8_t* out) {
-    if (held_ < 0) {
-        return 0;
-    }
-    *out = static_cast<std::uint8_t>(held_);
-    held_ = -1;
-    return 1;
+    std::memcpy(out, held_.data(), heldCount_);
+    return std::exchange(heldCount_, 0);
 }
 
 } // namespace morvex

@@ -1,78 +1,88 @@
 #pragma once
 
+#include "CodePages.h"
 #include "KernelPath.h"
-#include "LetterTables.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
-// Span kernels between UTF-8 and a single-byte encoding. Only the 40 letters are
-// rewritten; every other byte, valid UTF-8 or not, is copied unchanged.
+// Span kernels between UTF-8 and an 8-bit encoding, by the encoding's whole code page.
+// Into UTF-8 every byte becomes its character, so the output is always valid UTF-8.
+// Out of UTF-8 every character the encoding has becomes its byte; everything else
+// (characters it lacks, invalid bytes, a byte-order mark) is copied unchanged.
+// Both kernels have a vector path for KernelPath::Avx512 and a portable one for every
+// other path.
 namespace morvex {
 
-// Both kernels have a vector path for KernelPath::Avx512 and a portable one for
-// every other path.
 class Utf8Encoder {
 public:
-    explicit Utf8Encoder(const LetterTable& source);
+    explicit Utf8Encoder(const CodePage& source);
 
     // Runs on `path` (one the CPU has) instead of the active path: tests hold the
     // paths to each other.
     void UsePath(KernelPath path) { vector_ = path == KernelPath::Avx512; }
 
-    // Writes the encoding of in[0, n) to `out`, which must hold 2 * n bytes, and
+    // The most bytes the encoding of one input byte takes.
+    static constexpr std::size_t kMostBytesPerByte = 3;
+
+    // Writes the encoding of in[0, n) to `out`, which must hold 3 * n + 1 bytes, and
     // returns the bytes written.
     std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) const;
 
 private:
-    // Writes a byte's encoding. Always stores two bytes, so `out` needs room for one
+    // Writes a byte's encoding. Always stores four bytes, so `out` needs room for one
     // more byte than the encoding.
     std::uint8_t* EncodeByte(std::uint8_t byte, std::uint8_t* out) const;
+    // Encodes one window of 64 bytes with input to spare beyond it.
+    std::uint8_t* EncodeWindow(const std::uint8_t* window, std::uint8_t* out) const;
 
-    std::array<std::array<std::uint8_t, 2>, 256> forms_{}; // a letter's pair, else the byte
-    std::array<std::uint8_t, 256> lengths_{};              // 2 for a letter, else 1
-    // The upper halves of the two bytes of each form, as the vector path looks them up:
-    // the first byte (the lead, or the byte itself) and the second (0 for a non-letter).
+    std::array<std::array<std::uint8_t, 4>, 256> forms_{}; // each byte's UTF-8 form
+    std::array<std::uint8_t, 256> lengths_{};              // and its length, 1 to 3
+    // The vector path's lookups for the bytes 0x80 to 0xFF: the first and second byte
+    // of a two-byte form (second 0 for a byte that is not one), and which bytes have a
+    // three-byte form (those windows take the portable path).
     alignas(64) std::array<std::uint8_t, 128> firstBytes_{};
     alignas(64) std::array<std::uint8_t, 128> secondBytes_{};
+    alignas(64) std::array<std::uint8_t, 128> longForms_{};
     bool vector_ = ActiveKernelPath() == KernelPath::Avx512;
 };
 
-// Decodes a stream given in spans of any size: a letter's pair split between two
-// spans decodes as it would inside one, so a lead byte at the end of a span is held
-// back until the next span (or Finish) shows what follows it.
+// Decodes a stream given in spans of any size: a sequence split between two spans
+// decodes as it would inside one, so the start of a sequence at the end of a span is
+// held back until the next span (or Finish) shows what follows it.
 class Utf8Decoder {
 public:
-    explicit Utf8Decoder(const LetterTable& target);
+    explicit Utf8Decoder(const CodePage& target);
 
     void UsePath(KernelPath path) { vector_ = path == KernelPath::Avx512; }
 
-    // `out` must hold n + 1 bytes. Returns the bytes written.
+    // `out` must hold n + 2 bytes. Returns the bytes written.
     std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
-    // Writes a lead byte still held back (at most 1 byte) and returns the bytes written.
+    // Writes the bytes still held back (at most 2) and returns how many.
     std::size_t Finish(std::uint8_t* out);
 
 private:
-    // The target's code of the letter whose pair is (lead, second), or 0.
-    std::uint8_t LetterOf(std::uint8_t lead, std::uint8_t second) const {
-        return letters_[static_cast<std::size_t>(lead - kFirstLead) << 8 | second];
-    }
-    // Writes what a lead byte followed by `next` becomes and returns how many input
-    // bytes that took: 2 for a letter's pair, else 1 (the lead byte is copied).
-    std::size_t DecodeLead(std::uint8_t lead, std::uint8_t next, std::uint8_t*& out) const {
-        std::uint8_t letter = LetterOf(lead, next);
-        *out++ = letter != 0 ? letter : lead;
-        return letter != 0 ? 2 : 1;
-    }
+    // Decodes the sequence at `p`, of which `available` bytes are at hand (at least 3,
+    // or all that remain): writes its byte if the target has its character, else
+    // copies the lead byte; returns the input bytes taken, or 0 when more input is
+    // needed to tell.
+    std::size_t DecodeAt(const std::uint8_t* p, std::size_t available, std::uint8_t*& out) const;
+    // Decodes one window of 64 bytes with input to spare beyond it; returns the input
+    // taken (a sequence may reach past the window).
+    std::size_t DecodeWindow(const std::uint8_t* window, std::uint8_t*& out) const;
+    // The target's byte for a character of three UTF-8 bytes, or 0.
+    std::uint8_t ThreeByteCharacter(std::uint32_t character) const;
 
-    static constexpr std::uint8_t kFirstLead = 0xC3; // all 40 pairs lead with C3, C4 or C5
-    static constexpr std::uint8_t kLeadCount = 3;
-
-    std::array<std::uint8_t, kLeadCount * 256> letters_{};
-    // The same letters indexed by (lead - C3) * 64 + (second - 0x80), for the vector path.
-    alignas(64) std::array<std::uint8_t, kLeadCount * 64> compactLetters_{};
-    int held_ = -1; // a lead byte from the end of the previous span, or -1
+    // Two-byte characters (U+0080 to U+07FF) by (lead - C2) * 64 + (second - 80): the
+    // target's byte, or 0. The vector path looks up the first 256 (leads C2 to C5).
+    alignas(64) std::array<std::uint8_t, 30 * 64> twoByte_{};
+    // Characters of three UTF-8 bytes that the target has, in order of the character.
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> threeByte_;
+    std::array<std::uint8_t, 2> held_{}; // the start of a sequence cut off by a span's end
+    std::size_t heldCount_ = 0;
     bool vector_ = ActiveKernelPath() == KernelPath::Avx512;
 };
 

@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 #include "jobs/ConversionCodes.h"
-#include "kernels/LetterTables.h"
+#include "kernels/Encodings.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,14 @@ void PrintTo(const ConversionInfo& info, std::ostream* out) {
 namespace {
 
 using test::Bytes;
+
+Bytes Utf8Text(char32_t c) {
+    if (c < 0x800) {
+        return {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))};
+}
 using test::ReadFile;
 using test::RunProgram;
 using test::WriteFile;
@@ -83,10 +91,102 @@ INSTANTIATE_TEST_SUITE_P(AllConversions, Oracles,
                              return std::string(p.param.code);
                          });
 
+// Each 8-bit encoding's whole code page, as the outside tools read it.
+struct CodePageCase {
+    Encoding encoding;
+    const char* tool;
+    const char* name;
+};
+
+class CodePages : public testing::TestWithParam<CodePageCase> {};
+
+TEST_P(CodePages, EveryByteBecomesTheToolsCharacterAndValidUtf8) {
+    const CodePageCase& c = GetParam();
+    const std::string code = std::string(Describe(c.encoding).letter) + "U";
+    Bytes all;
+    for (int b = 0; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    test::TempDir dir;
+    WriteFile(dir / "all", all);
+    ASSERT_EQ(RunProgram({kMorvex, dir / "all", dir / "all.u8", code}).status, 0);
+    const Bytes utf8 = ReadFile(dir / "all.u8");
+    // Valid UTF-8 throughout: iconv reads it without complaint.
+    EXPECT_EQ(test::Oracle("iconv", "UTF-8", "UTF-16LE", utf8).size() % 2, 0u);
+    // Byte by byte, every byte the tool reads as one character of its own is that
+    // character; the program's output is the bytes' forms one after another.
+    std::size_t at = 0;
+    for (int b = 0; b < 256; ++b) {
+        std::size_t length = 1;
+        while (at + length < utf8.size() &&
+               (static_cast<unsigned char>(utf8[at + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        const Bytes form = utf8.substr(at, length);
+        at += length;
+        if (b < 0x80) {
+            EXPECT_EQ(form, Bytes(1, static_cast<char>(b)));
+            continue;
+        }
+        test::RunResult tool =
+            std::string(c.tool) == "iconv"
+                ? RunProgram({"iconv", "-f", c.name, "-t", "UTF-8"}, Bytes(1, static_cast<char>(b)))
+                : RunProgram({"recode", "-f", std::string(c.name) + "..UTF-8"},
+                             Bytes(1, static_cast<char>(b)));
+        const bool oneCharacter = tool.status == 0 && !tool.out.empty() &&
+                                  static_cast<unsigned char>(tool.out[0]) >= 0xC2 &&
+                                  tool.out.size() == length;
+        if (oneCharacter) {
+            EXPECT_EQ(form, tool.out) << c.name << " byte " << b;
+        } else {
+            // Undefined there: a C1 control (80 to 9F) or a Private Use Area character.
+            EXPECT_TRUE(form == Utf8Text(static_cast<char32_t>(b)) ||
+                        form == Utf8Text(static_cast<char32_t>(0xF700 + b)))
+                << c.name << " byte " << b << " tool said " << tool.out;
+        }
+    }
+    EXPECT_EQ(at, utf8.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEightBitEncodings, CodePages,
+                         testing::Values(CodePageCase{Encoding::W, "iconv", "CP1250"},
+                                         CodePageCase{Encoding::L, "iconv", "CP852"},
+                                         CodePageCase{Encoding::I, "iconv", "ISO-8859-2"},
+                                         CodePageCase{Encoding::K, "recode", "KEYBCS2"},
+                                         CodePageCase{Encoding::K8, "recode", "KOI-8_CS2"},
+                                         CodePageCase{Encoding::M, "iconv", "MAC-CENTRALEUROPE"}),
+                         [](const testing::TestParamInfo<CodePageCase>& p) {
+                             return std::string(Describe(p.param.encoding).letter);
+                         });
+
 class Cli : public testing::Test {
 protected:
     test::TempDir dir;
 };
+
+TEST_F(Cli, RealPunctuationSurvivesIntoAndOutOfUtf8) {
+    const Bytes document = "„Dobrý den,“ řekla – a pak… § 3, 20 °C, 15 € ‚ahoj‘ ©\xC2\xA0ok\n";
+    for (const auto& [code, name] : {std::pair<std::string, std::string>{"W", "CP1250"},
+                                     std::pair<std::string, std::string>{"I", "ISO-8859-2"}}) {
+        // What ISO 8859-2 lacks, iconv cannot write: the document in it is shorter.
+        const Bytes utf8 = code == "W" ? document : "Dobrý den, řekla § 3, 20 °C ok\n";
+        const Bytes eight = test::Oracle("iconv", "UTF-8", name, utf8);
+        WriteFile(dir / "in", eight);
+        ASSERT_EQ(RunProgram({kMorvex, dir / "in", dir / "out.u8", code + "U"}).status, 0);
+        EXPECT_EQ(ReadFile(dir / "out.u8"), utf8) << code;
+        WriteFile(dir / "in.u8", utf8);
+        ASSERT_EQ(RunProgram({kMorvex, dir / "in.u8", dir / "out", "U" + code}).status, 0);
+        EXPECT_EQ(ReadFile(dir / "out"), eight) << code;
+    }
+}
+
+TEST_F(Cli, AnOldLettersOnlyFileComesBackAsItWas) {
+    // Written by the letters-only conversion: the letters in UTF-8, „ and “ as the raw
+    // Windows 1250 bytes 84 and 93, which are no UTF-8.
+    WriteFile(dir / "old.u8", "\x84\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\x93");
+    ASSERT_EQ(RunProgram({kMorvex, dir / "old.u8", dir / "out", "UW"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "out"), "\x84\x9Elu\x9Dou\xE8k\xFD\x93");
+}
 
 TEST_F(Cli, UnknownCodeListsTheCodesAndTouchesNothing) {
     WriteFile(dir / "in", "\xE1");

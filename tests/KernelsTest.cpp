@@ -3,11 +3,13 @@
 
 #include "TestSupport.h"
 #include "kernels/ByteMap.h"
+#include "kernels/CodePages.h"
 #include "kernels/LetterTables.h"
 #include "kernels/Utf8Codec.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace morvex {
@@ -18,6 +20,18 @@ using test::Bytes;
 const std::vector<std::pair<const char*, const LetterTable*>> kSingleByteTables = {
     {"W", &kWindows1250Table}, {"L", &kLatin2Table},  {"I", &kIso88592Table},
     {"K", &kKamenickyTable},   {"K8", &kKoi8CsTable}, {"M", &kMacCeTable},
+};
+
+// The encodings with a code page, by letter: the letter table and the code page.
+struct Page {
+    const char* name;
+    const LetterTable* table;
+    const CodePage* page;
+};
+const Page kPages[] = {
+    {"W", &kWindows1250Table, &kWindows1250CodePage}, {"L", &kLatin2Table, &kLatin2CodePage},
+    {"I", &kIso88592Table, &kIso88592CodePage},       {"K", &kKamenickyTable, &kKamenickyCodePage},
+    {"K8", &kKoi8CsTable, &kKoi8CsCodePage},          {"M", &kMacCeTable, &kMacCeCodePage},
 };
 
 // The conversion as the letter tables define it: the first position holding the
@@ -31,60 +45,80 @@ std::uint8_t ReferenceConvert(std::uint8_t b, const LetterTable& from, const Let
     return b;
 }
 
-Bytes ReferenceEncode(const Bytes& in, const LetterTable& from) {
+// The character of a byte as the code page alone says, written out plainly: the
+// code page's character, else the C1 control of the byte (0x80 to 0x9F), else the
+// Private Use Area character U+F700 + byte.
+std::uint32_t ReferenceCharacter(std::uint8_t b, const CodePage& page) {
+    if (b < 0x80) {
+        return b;
+    }
+    if (page[b - 0x80] != 0) {
+        return page[b - 0x80];
+    }
+    return b < 0xA0 ? b : 0xF700u + b;
+}
+
+Bytes Utf8Of(std::uint32_t c) {
+    if (c < 0x80) {
+        return Bytes(1, static_cast<char>(c));
+    }
+    if (c < 0x800) {
+        return {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+Bytes ReferenceEncode(const Bytes& in, const CodePage& page) {
     Bytes out;
     for (char c : in) {
-        auto b = static_cast<std::uint8_t>(c);
-        std::size_t p = 0;
-        while (p < kLetterCount && !(b >= 0x80 && from[p] == b)) {
-            ++p;
-        }
-        if (p == kLetterCount) {
-            out += c;
-        } else {
-            out += static_cast<char>(Utf8Pairs[p] >> 8);
-            out += static_cast<char>(Utf8Pairs[p] & 0xFF);
-        }
+        out += Utf8Of(ReferenceCharacter(static_cast<std::uint8_t>(c), page));
     }
     return out;
 }
 
-Bytes ReferenceDecode(const Bytes& in, const LetterTable& to) {
+// At each position: the byte of the character whose UTF-8 form starts there, when the
+// target has it; else the byte itself.
+Bytes ReferenceDecode(const Bytes& in, const CodePage& page) {
+    std::map<Bytes, char> bytes;
+    for (int b = 0x80; b < 0x100; ++b) {
+        bytes[Utf8Of(ReferenceCharacter(static_cast<std::uint8_t>(b), page))] =
+            static_cast<char>(b);
+    }
     Bytes out;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        std::size_t p = kLetterCount;
-        if (i + 1 < in.size()) {
-            auto pair = static_cast<std::uint16_t>(static_cast<std::uint8_t>(in[i]) << 8 |
-                                                   static_cast<std::uint8_t>(in[i + 1]));
-            for (p = 0; p < kLetterCount && Utf8Pairs[p] != pair; ++p) {
+    for (std::size_t i = 0; i < in.size();) {
+        std::size_t taken = 0;
+        for (std::size_t length : {2, 3}) {
+            if (auto found = bytes.find(in.substr(i, length)); taken == 0 && found != bytes.end()) {
+                out += found->second;
+                taken = length;
             }
         }
-        if (p < kLetterCount) {
-            out += static_cast<char>(to[p]);
-            ++i;
-        } else {
+        if (taken == 0) {
             out += in[i];
+            taken = 1;
         }
+        i += taken;
     }
     return out;
 }
 
-Bytes Encode(const Bytes& in, const LetterTable& from, KernelPath path = ActiveKernelPath()) {
+Bytes Encode(const Bytes& in, const CodePage& from, KernelPath path = ActiveKernelPath()) {
     Utf8Encoder encoder(from);
     encoder.UsePath(path);
-    Bytes out(2 * in.size(), '\0');
+    Bytes out(3 * in.size() + 1, '\0');
     auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
     out.resize(encoder.Encode(data, in.size(), reinterpret_cast<std::uint8_t*>(out.data())));
     return out;
 }
 
 // Decodes `in` handed over in spans of `span` bytes.
-Bytes Decode(const Bytes& in, const LetterTable& to, std::size_t span,
+Bytes Decode(const Bytes& in, const CodePage& to, std::size_t span,
              KernelPath path = ActiveKernelPath()) {
     Utf8Decoder decoder(to);
     decoder.UsePath(path);
     Bytes out;
-    std::vector<std::uint8_t> buffer(span + 1);
+    std::vector<std::uint8_t> buffer(span + 2);
     auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
     for (std::size_t at = 0; at < in.size(); at += span) {
         std::size_t n = std::min(span, in.size() - at);
@@ -215,46 +249,70 @@ TEST(ByteMap, AsciiIsNeverChanged) {
     }
 }
 
-TEST_P(EveryPath, Utf8EncoderMatchesTheReferenceForEverySourceTable) {
-    for (const auto& [name, table] : kSingleByteTables) {
+TEST_P(EveryPath, Utf8EncoderMatchesTheReferenceForEverySourcePage) {
+    for (const Page& source : kPages) {
         for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-            Bytes text = LetterHeavyText(*table, 5000, seed);
+            Bytes text = LetterHeavyText(*source.table, 5000, seed);
             for (std::size_t length : {0, 1, 31, 32, 33, 63, 64, 65, 129, 5000}) {
                 Bytes part = text.substr(0, length);
-                ASSERT_EQ(Encode(part, *table, path), ReferenceEncode(part, *table))
-                    << name << " seed " << seed << " length " << length;
+                ASSERT_EQ(Encode(part, *source.page, path), ReferenceEncode(part, *source.page))
+                    << source.name << " seed " << seed << " length " << length;
             }
         }
+        // Runs of letters and ASCII, where the vector path takes whole windows, with a
+        // byte of a three-byte form (€ „ …) now and then.
+        Bytes runs;
+        for (int k = 0; k < 3000; ++k) {
+            runs += k % 3 == 0 ? static_cast<char>((*source.table)[k % kLetterCount]) : 'x';
+            if (k % 700 == 699) {
+                runs += '\x84';
+            }
+        }
+        ASSERT_EQ(Encode(runs, *source.page, path), ReferenceEncode(runs, *source.page))
+            << source.name;
     }
 }
 
 TEST(Utf8Encoder, WritesTheKnownForms) {
-    EXPECT_EQ(Encode("\xEC\xCC", kWindows1250Table), "\xC4\x9B\xC4\x9A");
-    EXPECT_EQ(Encode("plain ASCII text", kWindows1250Table), "plain ASCII text");
+    EXPECT_EQ(Encode("\xEC\xCC", kWindows1250CodePage), "\xC4\x9B\xC4\x9A");
+    EXPECT_EQ(Encode("plain ASCII text", kWindows1250CodePage), "plain ASCII text");
+    // Typographic punctuation, the no-break space, and the bytes Windows 1250 leaves
+    // undefined (81 as the C1 control U+0081, as web browsers read it).
+    EXPECT_EQ(Encode("\x84\x93 \x96 \x85 \xA7\xB0\x80\xA0\x81", kWindows1250CodePage),
+              "„“ – … §°€\xC2\xA0\xC2\x81");
+    // A byte KOI8-CS leaves undefined above 9F: a Private Use Area character.
+    EXPECT_EQ(Encode("\xA1", kKoi8CsCodePage), "\xEF\x9E\xA1");
     // The Slovak letters have UTF-8 forms too: ľ ô ŕ ä ĺ Ľ Ô Ŕ Ä Ĺ.
-    EXPECT_EQ(Encode("\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5", kWindows1250Table), "ľôŕäĺĽÔŔÄĹ");
+    EXPECT_EQ(Encode("\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5", kWindows1250CodePage),
+              "ľôŕäĺĽÔŔÄĹ");
 }
 
 TEST_P(EveryPath, Utf8DecoderMatchesTheReferenceWhateverTheSpans) {
-    for (const LetterTable* target : {&kWindows1250Table, &kIso88592Table}) {
+    for (const Page& target : kPages) {
         for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-            // Lead bytes followed by anything, letters' pairs, and random bytes.
-            Bytes text = Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kWindows1250Table);
-            Bytes expected = ReferenceDecode(text, *target);
+            // Sequences of two and three bytes, lead bytes followed by anything, and
+            // random bytes: UTF-8 written from another code page, cut anywhere.
+            Bytes text = Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kMacCeCodePage) +
+                         test::RandomBytes(500, seed) +
+                         Encode(LetterHeavyText(*target.table, 2000, seed), *target.page);
+            Bytes expected = ReferenceDecode(text, *target.page);
             for (std::size_t span : {1, 2, 3, 63, 64, 65, 66, 129, 1000, 100000}) {
-                ASSERT_EQ(Decode(text, *target, span, path), expected)
-                    << "seed " << seed << " span " << span;
+                ASSERT_EQ(Decode(text, *target.page, span, path), expected)
+                    << target.name << " seed " << seed << " span " << span;
             }
         }
     }
 }
 
-TEST_P(EveryPath, Utf8DecoderPairsOnEveryWindowEdge) {
-    // A pair whose lead ends a 64-byte window, at every offset around the edges.
+TEST_P(EveryPath, Utf8DecoderSequencesOnEveryWindowEdge) {
+    // A sequence across the end of a 64-byte window, at every offset around the edges:
+    // š, then „ and an ending cut off in the middle of a sequence.
     for (std::size_t at = 60; at < 200; ++at) {
-        Bytes text = Bytes(at, 'x') + "\xC5\xA1" + Bytes(140, 'y') + "\xC4\x9B\xC3";
-        Bytes expected = Bytes(at, 'x') + "\x9A" + Bytes(140, 'y') + "\xEC\xC3";
-        ASSERT_EQ(Decode(text, kWindows1250Table, 100000, path), expected) << at;
+        Bytes text = Bytes(at, 'x') + "\xC5\xA1" + Bytes(140, 'y') + "\xE2\x80\x9E" +
+                     Bytes(at % 70, 'z') + "\xC4\x9B\xE2\x80";
+        Bytes expected = Bytes(at, 'x') + "\x9A" + Bytes(140, 'y') + "\x84" + Bytes(at % 70, 'z') +
+                         "\xEC\xE2\x80";
+        ASSERT_EQ(Decode(text, kWindows1250CodePage, 100000, path), expected) << at;
     }
 }
 
@@ -266,37 +324,47 @@ struct DecodeCase {
 
 class Utf8DecodeCases : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Utf8DecodeCases, DecodesOnlyRealPairs) {
+TEST_P(Utf8DecodeCases, DecodesTheCharactersTheTargetHas) {
     const DecodeCase& c = GetParam();
     for (std::size_t span : {1, 2, 1000}) {
-        EXPECT_EQ(Decode(c.utf8, kWindows1250Table, span), c.windows1250) << "span " << span;
+        EXPECT_EQ(Decode(c.utf8, kWindows1250CodePage, span), c.windows1250) << "span " << span;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8Decoder, Utf8DecodeCases,
-    testing::Values(DecodeCase{"SharedSecondBytes",
-                               "\xC5\xA1\xC3\xA1\xC3\x8D\xC4\x8D\xC5\xBD\xC3\xBD\xC3\x9A\xC4\x9A",
-                               "\x9A\xE1\xCD\xE8\x8E\xFD\xDA\xCC"},
-                    DecodeCase{"SlovakLetters", "ľôŕäĺĽÔŔÄĹ",
-                               "\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5"},
-                    DecodeCase{"EnDashStays", "a\xE2\x80\x93z", "a\xE2\x80\x93z"},
-                    DecodeCase{"EllipsisStays", "\xE2\x80\xA6", "\xE2\x80\xA6"},
-                    DecodeCase{"NoBreakSpaceStays", "\xC2\xA0", "\xC2\xA0"},
-                    DecodeCase{"ByteOrderMarkStays", "\xEF\xBB\xBFtext", "\xEF\xBB\xBFtext"},
-                    DecodeCase{"OtherLetterOfALeadStays", "\xC3\xB6", "\xC3\xB6"}, // ö
-                    DecodeCase{"LoneLeadBytesStay", "a\xC4z\xC3", "a\xC4z\xC3"},
-                    DecodeCase{"LoneSecondByteStays", "\xA9", "\xA9"},
-                    DecodeCase{"SecondByteAfterAnotherLeadStays", "\xC2\xA1", "\xC2\xA1"},
-                    DecodeCase{"LeadBeforeLead", "\xC3\xC3\xA1", "\xC3\xE1"},
-                    DecodeCase{"Empty", "", ""}),
+    testing::Values(
+        DecodeCase{"SharedSecondBytes",
+                   "\xC5\xA1\xC3\xA1\xC3\x8D\xC4\x8D\xC5\xBD\xC3\xBD\xC3\x9A\xC4\x9A",
+                   "\x9A\xE1\xCD\xE8\x8E\xFD\xDA\xCC"},
+        DecodeCase{"SlovakLetters", "ľôŕäĺĽÔŔÄĹ", "\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5"},
+        DecodeCase{"EnDash", "a\xE2\x80\x93z", "a\x96z"},
+        DecodeCase{"EllipsisAndQuotes", "„…“", "\x84\x85\x93"},
+        DecodeCase{"NoBreakSpace", "\xC2\xA0", "\xA0"},
+        DecodeCase{"EuroSignAndOtherLetters", "€ öłő", "\x80 \xF6\xB3\xF5"},
+        DecodeCase{"UndefinedBytesComeBack", "\xC2\x81\xC2\x98", "\x81\x98"},
+        DecodeCase{"ByteOrderMarkStays", "\xEF\xBB\xBFtext", "\xEF\xBB\xBFtext"},
+        DecodeCase{"CharacterTheTargetLacksStays", "\xC3\xB1", "\xC3\xB1"},                  // ñ
+        DecodeCase{"ThreeByteCharacterTheTargetLacksStays", "\xE2\x82\xBD", "\xE2\x82\xBD"}, // ₽
+        DecodeCase{"OverlongFormStays", "\xE0\x82\xA0", "\xE0\x82\xA0"},
+        DecodeCase{"CutOffThreeByteSequenceStays", "\xE2\x80z", "\xE2\x80z"},
+        DecodeCase{"LoneLeadBytesStay", "a\xC4z\xC3", "a\xC4z\xC3"},
+        DecodeCase{"LoneSecondByteStays", "\xA9", "\xA9"},
+        DecodeCase{"SecondByteAfterAnotherLeadStays", "\xC2\xA1", "\xC2\xA1"},
+        DecodeCase{"LeadBeforeLead", "\xC3\xC3\xA1", "\xC3\xE1"}, DecodeCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<DecodeCase>& p) { return std::string(p.param.name); });
 
-TEST(Utf8Codec, AllFortyLettersRoundTripThroughUtf8) {
-    for (const LetterTable* table : {&kWindows1250Table, &kIso88592Table}) {
-        Bytes letters(table->begin(), table->end());
-        Bytes text = "ASCII " + letters + " end";
-        EXPECT_EQ(Decode(Encode(text, *table), *table, 7), text);
+TEST(Utf8Codec, EveryByteOfEveryCodePageRoundTripsThroughUtf8) {
+    Bytes all;
+    for (int b = 0; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    for (const Page& encoding : kPages) {
+        const Bytes utf8 = Encode(all + all, *encoding.page);
+        for (std::size_t span : {1, 2, 3, 7, 1000}) {
+            EXPECT_EQ(Decode(utf8, *encoding.page, span), all + all)
+                << encoding.name << " span " << span;
+        }
     }
 }
 
