@@ -100,6 +100,10 @@ int ConvertFile(const std::vector<std::string>& parameters) {
     case ThreeParameterOutcome::SameFile:
         std::fprintf(stderr, "%s\n", kSameNameMessage.data());
         return kRefused;
+    case ThreeParameterOutcome::DbaseIntoUtf8:
+        std::fprintf(stderr, "morvex: \"%s\": %s\n", parameters[1].c_str(),
+                     kDbaseIntoUtf8Message.data());
+        return kRefused;
     case ThreeParameterOutcome::Failed:
         return kFileFailure;
     case ThreeParameterOutcome::Converted:

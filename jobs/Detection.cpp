@@ -2,6 +2,8 @@
 
 #include "tools/File.h"
 
+#include <algorithm>
+
 namespace morvex {
 
 namespace {
@@ -47,8 +49,9 @@ std::string DetectionStatusText(const DetectionCounts& counts) {
 
 namespace {
 
-// True when `bytes` is valid UTF-8 but for a sequence cut off at the very end.
-bool IsValidUtf8Prefix(std::span<const std::uint8_t> bytes) {
+// True when `bytes` is valid UTF-8, a sequence cut off at the very end allowed when
+// `cutOffAllowed`.
+bool IsValidUtf8(std::span<const std::uint8_t> bytes, bool cutOffAllowed) {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
     while (i < n) {
@@ -74,7 +77,7 @@ bool IsValidUtf8Prefix(std::span<const std::uint8_t> bytes) {
         }
         for (std::size_t k = 1; k < length; ++k) {
             if (i + k == n) {
-                return true; // cut off by the end of what was read
+                return cutOffAllowed; // cut off by the end of what was read
             }
             std::uint8_t next = bytes[i + k];
             if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
@@ -86,32 +89,67 @@ bool IsValidUtf8Prefix(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// For each byte, which of the detected 8-bit encodings have it among their 40 letters:
+// bit i for the encoding at position i of DetectedEncodings().
+constexpr std::array<std::uint8_t, 256> MakeLetterTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t i = 0; i < kDetectedCount; ++i) {
+        if (const LetterTable* letters = DetectedEncodings()[i].table) {
+            for (std::uint8_t byte : *letters) {
+                table[byte] = static_cast<std::uint8_t>(table[byte] | 1u << i);
+            }
+        }
+    }
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kLetterOf = MakeLetterTable();
+
 } // namespace
 
 std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
-                                       std::span<const std::uint8_t> bytes) {
+                                       std::span<const std::uint8_t> bytes, bool textGoesOn) {
     bool allAscii = true;
     for (std::uint8_t byte : bytes) {
         allAscii = allAscii && byte < 0x80;
     }
-    if (!allAscii && IsValidUtf8Prefix(bytes)) {
+    if (!allAscii && IsValidUtf8(bytes, textGoesOn)) {
         return Encoding::U;
     }
-    std::optional<Encoding> choice;
-    int best = 0;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        const Encoding encoding = DetectedEncodings()[i].encoding;
-        if (encoding != Encoding::U && counts[i] > best) {
-            best = counts[i];
-            choice = encoding;
+    std::array<int, kDetectedCount> letters{};
+    for (std::uint8_t byte : bytes) {
+        for (std::uint8_t set = kLetterOf[byte]; set != 0; set &= set - 1) {
+            ++letters[static_cast<std::size_t>(__builtin_ctz(set))];
         }
     }
-    return choice;
+    std::optional<std::size_t> choice; // by the typical bytes
+    std::optional<std::size_t> mostLetters;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (DetectedEncodings()[i].encoding == Encoding::U) {
+            continue;
+        }
+        if (counts[i] > 0 && (!choice || counts[i] > counts[*choice])) {
+            choice = i;
+        }
+        if (!mostLetters || letters[i] > letters[*mostLetters]) {
+            mostLetters = i;
+        }
+    }
+    if (!choice) {
+        return std::nullopt;
+    }
+    // A text in which another encoding finds more of its letters is that encoding's:
+    // the typical bytes alone miss Mac, and read much of Latin II as Kamenický.
+    if (letters[*choice] < letters[*mostLetters]) {
+        choice = mostLetters;
+    }
+    return DetectedEncodings()[*choice].encoding;
 }
 
 Detection DetectFileEncoding(const std::string& fileName) {
     Detection detection;
-    std::array<std::uint8_t, kDetectionBytes> buffer{};
+    // One byte more tells whether the text goes on beyond the bytes examined.
+    std::array<std::uint8_t, kDetectionBytes + 1> buffer{};
     File file;
     try {
         file = File::OpenRead(fileName);
@@ -121,10 +159,10 @@ Detection DetectFileEncoding(const std::string& fileName) {
     // A failure after the file opened is an I/O error like any other and goes up.
     const std::size_t n = file.Read(buffer.data(), buffer.size());
     file.Close();
-    std::span<const std::uint8_t> bytes(buffer.data(), n);
+    std::span<const std::uint8_t> bytes(buffer.data(), std::min(n, kDetectionBytes));
     detection.opened = true;
     detection.counts = CountTypicalBytes(bytes);
-    detection.choice = ChooseEncoding(detection.counts, bytes);
+    detection.choice = ChooseEncoding(detection.counts, bytes, n > kDetectionBytes);
     detection.status = DetectionStatusText(detection.counts);
     return detection;
 }

@@ -23,11 +23,15 @@ DetectionCounts CountTypicalBytes(std::span<const std::uint8_t> bytes);
 // "Autodetekce: kameník-0 latin 852-0 win 1250-6 iso 8859_2-0 KOI8-0 mac-0 utf8-0"
 std::string DetectionStatusText(const DetectionCounts& counts);
 
-// UTF-8 when the bytes are valid UTF-8 (a sequence cut off at their end allowed) and
-// not all ASCII; otherwise the first of the highest of the six single-byte counts,
-// and nothing when they are all 0.
+// UTF-8 when the bytes hold a byte of 0x80 or more and are valid UTF-8, a sequence
+// cut off at their end allowed only when the text goes on beyond them. Otherwise the
+// first of the highest of the six single-byte counts, mended by the letters: when
+// fewer of the bytes are letters of that encoding than of another of the six, the
+// encoding with the most letters (the earlier on a tie). Nothing when the six counts
+// are all 0.
 std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
-                                       std::span<const std::uint8_t> bytes);
+                                       std::span<const std::uint8_t> bytes,
+                                       bool textGoesOn = false);
 
 struct Detection {
     bool opened = false; // false: the file could not be read, nothing else is set

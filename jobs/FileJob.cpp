@@ -108,6 +108,10 @@ bool IsDbaseName(std::string_view name) {
                       [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
 }
 
+bool BreaksDbaseTable(std::string_view target, int number) {
+    return IsDbaseName(target) && ConvertsIntoUtf8(number);
+}
+
 void ShowStatus(Conversion& conversion, std::string_view text) {
     conversion.View.ShowStatus(text);
 }

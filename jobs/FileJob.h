@@ -17,6 +17,9 @@ namespace morvex {
 inline constexpr std::string_view kSameNameMessage =
     " Cilovy soubor nesmi mit stejne jmeno jako zdrojovy!";
 
+inline constexpr std::string_view kDbaseIntoUtf8Message =
+    "Tabulku dBASE (.DBF) nelze převést do UTF-8: její záznamy mají pevnou délku!";
+
 // How the header of a dBASE table (a target named *.DBF in any letter case) is
 // written: the language driver byte to set at offset 29, if any, and whether the
 // production-index flag at offset 28 is cleared.
@@ -48,5 +51,9 @@ void ShowStatus(Conversion& conversion, std::string_view text);
 
 // True when the name's extension (from its last dot) is ".DBF" in any letter case.
 bool IsDbaseName(std::string_view name);
+
+// True when writing `target` with the conversion `number` would break a dBASE table:
+// its records have a fixed width, and UTF-8 makes letters longer.
+bool BreaksDbaseTable(std::string_view target, int number);
 
 } // namespace morvex

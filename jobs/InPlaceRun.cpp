@@ -59,6 +59,10 @@ public:
             if (!ChoosePair(file)) {
                 return directory_;
             }
+            if (BreaksDbaseTable(file, conversion_.ConversionNumber)) {
+                Refuse(Refusal::DbaseIntoUtf8, file);
+                return directory_;
+            }
             if (ConvertFileInPlace(conversion_, file, backup, Dbase()) ==
                 InPlaceOutcome::BackupTaken) {
                 return Skipped(file, Skip::BackupTaken);

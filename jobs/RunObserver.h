@@ -33,6 +33,7 @@ enum class Refusal {
     UndefinedPair, // no conversion from the source into the target
     UnknownCode,   // the three-parameter run: no such conversion code
     SameFile,      // the three-parameter run: the target is the source
+    DbaseIntoUtf8, // a dBASE table into UTF-8: its records have a fixed width
 };
 
 // Why a file of a run was left alone.

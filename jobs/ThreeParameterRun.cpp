@@ -26,6 +26,10 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
         observer.Refused(Refusal::UnknownCode, target);
         return ThreeParameterOutcome::UnknownCode;
     }
+    if (BreaksDbaseTable(target, conversion.ConversionNumber)) {
+        observer.Refused(Refusal::DbaseIntoUtf8, target);
+        return ThreeParameterOutcome::DbaseIntoUtf8;
+    }
     observer.Converting(source, target);
     try {
         if (ConvertFile(conversion, source, target, dbase) == WriteOutcome::TargetIsSource) {

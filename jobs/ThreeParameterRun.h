@@ -23,10 +23,11 @@ DbaseOptions CommandLineDbaseOptions();
 
 enum class ThreeParameterOutcome {
     Converted,
-    UnknownCode, // refused: no file was touched
-    SameFile,    // refused: the target is the source; no file was touched
-    Failed,      // a file could not be read or written: reported to the observer, and
-                 // the target is as it was
+    UnknownCode,   // refused: no file was touched
+    SameFile,      // refused: the target is the source; no file was touched
+    DbaseIntoUtf8, // refused: a dBASE table into UTF-8; no file was touched
+    Failed,        // a file could not be read or written: reported to the observer, and
+                   // the target is as it was
 };
 
 // Converts `source` into `target` with the conversion `code`. The target is either

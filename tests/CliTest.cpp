@@ -180,6 +180,19 @@ TEST_F(Cli, RealPunctuationSurvivesIntoAndOutOfUtf8) {
     }
 }
 
+TEST_F(Cli, ADbaseTableIntoUtf8IsRefusedBeforeAnythingIsWritten) {
+    Bytes table(32, '\0');
+    table[8] = 32;
+    WriteFile(dir / "in.dbf", table + "\xE1");
+    for (const char* target : {"out.DBF", "out.dbf"}) {
+        test::RunResult result = RunProgram({kMorvex, dir / "in.dbf", dir / target, "WU"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("nelze převést do UTF-8"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / target));
+    }
+    EXPECT_EQ(RunProgram({kMorvex, dir / "in.dbf", dir / "out.DBF", "WL"}).status, 0);
+}
+
 TEST_F(Cli, AnOldLettersOnlyFileComesBackAsItWas) {
     // Written by the letters-only conversion: the letters in UTF-8, „ and “ as the raw
     // Windows 1250 bytes 84 and 93, which are no UTF-8.

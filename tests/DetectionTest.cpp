@@ -12,8 +12,8 @@ std::span<const std::uint8_t> AsBytes(const Bytes& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::optional<Encoding> Choose(const Bytes& text) {
-    return ChooseEncoding(CountTypicalBytes(AsBytes(text)), AsBytes(text));
+std::optional<Encoding> Choose(const Bytes& text, bool textGoesOn = false) {
+    return ChooseEncoding(CountTypicalBytes(AsBytes(text)), AsBytes(text), textGoesOn);
 }
 
 // Sample texts of about 3000 bytes of Czech and Slovak prose, named by their encoding.
@@ -44,10 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Sample{"windows-1250.txt", Encoding::W}, Sample{"iso-8859-2.txt", Encoding::I},
                     Sample{"latin2-852.txt", Encoding::L}, Sample{"kamenicky.txt", Encoding::K},
                     Sample{"koi8-cs.txt", Encoding::K8}, Sample{"utf-8.txt", Encoding::U},
-                    // Known failure: the typical bytes of Mac (99 ô, BA ľ, BD Ĺ, DB Ř) are
-                    // rare in Czech, while its š and Š (E4, E1) are no one's and its ž, ť
-                    // and Ž fall in no set, so Windows 1250's count wins.
-                    Sample{"mac-ce.txt", Encoding::W, "Mac is read as Windows 1250"}),
+                    // The typical bytes of Mac (99 ô, BA ľ, BD Ĺ, DB Ř) are rare in Czech
+                    // and Windows 1250's count is higher; far more of the bytes are Mac's
+                    // letters, which mends the choice.
+                    Sample{"mac-ce.txt", Encoding::M}),
     [](const testing::TestParamInfo<Sample>& p) {
         std::string name = p.param.file;
         name = name.substr(0, name.find('.'));
@@ -72,8 +72,42 @@ TEST(Detection, ValidUtf8WithLettersIsUtf8) {
     EXPECT_EQ(Choose("žž"), Encoding::U); // counts 2 for ISO 8859-2 as well
     EXPECT_EQ(Choose("ťť"), Encoding::U);
     EXPECT_EQ(Choose("en – dash"), Encoding::U);
-    EXPECT_EQ(Choose("cut at the end: \xC5"), Encoding::U);
-    EXPECT_EQ(Choose("cut at the end: \xE2\x80"), Encoding::U);
+    // A sequence cut off by the end of the bytes read, when the text goes on.
+    EXPECT_EQ(Choose("cut at the end: \xC5", true), Encoding::U);
+    EXPECT_EQ(Choose("cut at the end: \xE2\x80", true), Encoding::U);
+}
+
+TEST(Detection, ATextThatEndsInTheStartOfASequenceIsNoUtf8) {
+    // "Ahoj Tomáš" in Windows 1250 without a final line end: á (E1) and š (9A) look
+    // like the start of a three-byte sequence.
+    const Bytes tomas = "Ahoj Tom\xE1\x9A";
+    EXPECT_EQ(Choose(tomas), Encoding::W);
+    EXPECT_EQ(Choose(tomas + ", jak se m\xE1\x9A?\n"), Encoding::W);
+    test::TempDir dir;
+    test::WriteFile(dir / "short.txt", tomas);
+    EXPECT_EQ(DetectFileEncoding(dir / "short.txt").choice, Encoding::W);
+    // Cut off by the 3000-byte limit, in a file that goes on: UTF-8; at the file's
+    // real end: not.
+    const Bytes cut = Bytes(2999, 'x') + "\xC5";
+    test::WriteFile(dir / "long.txt", cut + "\xA1 and more");
+    EXPECT_EQ(DetectFileEncoding(dir / "long.txt").choice, Encoding::U);
+    test::WriteFile(dir / "ends.txt", cut);
+    EXPECT_NE(DetectFileEncoding(dir / "ends.txt").choice, Encoding::U);
+}
+
+TEST(Detection, MoreLettersOfAnotherEncodingMendTheChoice) {
+    // Latin II 852 with many č (9F) and ľ (96), which are typical bytes of Kamenický:
+    // its count wins, but the text holds more letters of Latin II.
+    const Bytes latin2 =
+        test::Oracle("iconv", "UTF-8", "CP852", "čočka, čeleď, čtvrť, ľaľa, účet, čáp, čílko, ľud");
+    const DetectionCounts counts = CountTypicalBytes(AsBytes(latin2));
+    ASSERT_GT(counts[0], counts[1]); // Kamenický's count is the higher
+    EXPECT_EQ(Choose(latin2), Encoding::L);
+    // On a tie of letters the earlier encoding wins: Mac's ô (99) is its count, but
+    // á (A0) is a letter of both Kamenický and Latin II, twice.
+    EXPECT_EQ(Choose("\x99\xA0\xA0"), Encoding::K);
+    // Letters alone choose nothing: with no typical byte there is no choice.
+    EXPECT_EQ(Choose("\xE1\xE1"), std::nullopt);
 }
 
 TEST(Detection, InvalidUtf8IsNeverUtf8) {
@@ -82,7 +116,7 @@ TEST(Detection, InvalidUtf8IsNeverUtf8) {
     EXPECT_EQ(DetectionStatusText(CountTypicalBytes(AsBytes(latin2))),
               "Autodetekce: kameník-0 latin 852-5 win 1250-0 iso 8859_2-0 KOI8-0 mac-0 utf8-4");
     EXPECT_EQ(Choose(latin2), Encoding::L);
-    EXPECT_EQ(Choose("\xC3\xC3\xC3\x9A"), Encoding::W); // lead bytes without a second
+    EXPECT_EQ(Choose("\xC2\xC2\xC2\x9A"), Encoding::W); // lead bytes without a second
     EXPECT_EQ(Choose("\xC0\xAF\x9A"), Encoding::W);     // an overlong form
     EXPECT_EQ(Choose("\xED\xA0\x80\xBE"), Encoding::I); // a surrogate
     EXPECT_EQ(Choose("\xC3\xC3\xC4"), std::nullopt);    // only UTF-8's bytes, yet not UTF-8

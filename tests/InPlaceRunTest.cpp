@@ -98,6 +98,7 @@ TEST_F(InPlaceRun, RefusalsAndSkipsChangeNothing) {
         {"text.txt", kWindows, Encoding::K8, false, "refused undefined pair"},
         {"empty.txt", "", Encoding::L, false, "skipped empty"},
         {"taken.txt", kWindows, Encoding::L, true, "skipped backup taken"},
+        {"DATA.DBF", kWindows, Encoding::U, false, "refused dbase into utf-8"},
     };
     for (const Case& c : cases) {
         test::TempDir folder;

@@ -21,7 +21,7 @@ public:
     }
     void Refused(Refusal refusal, const std::string& file) override {
         static const char* const names[] = {"backup name", "undefined pair", "unknown code",
-                                            "same file"};
+                                            "same file", "dbase into utf-8"};
         reports.push_back(std::string("refused ") + names[static_cast<int>(refusal)] + " " + file);
     }
     void Skipped(const std::string& file, Skip reason) override {

@@ -152,6 +152,9 @@ void TForm1::Refused(Refusal refusal, const std::string& /*file*/) {
     case Refusal::UnknownCode:
         desktop_.OpenDocument(HelpIndexPath);
         break;
+    case Refusal::DbaseIntoUtf8:
+        Refuse(MessageKind::Error, FromUtf8(kDbaseIntoUtf8Message));
+        break;
     }
 }
 

@@ -51,6 +51,7 @@ int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
         return 1;
     case morvex::ThreeParameterOutcome::UnknownCode:
     case morvex::ThreeParameterOutcome::SameFile:
+    case morvex::ThreeParameterOutcome::DbaseIntoUtf8:
         break;
     }
     return 2;
