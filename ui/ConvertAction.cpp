@@ -214,7 +214,7 @@ void TForm1::ConvertPane() {
         }
     } removeWorkFiles{LocalName(WorkFile1), LocalName(WorkFile2)};
 
-    CreateFileWithBytes(WorkFile1, PaneFileBytes(DisplayedLines(Memo1)));
+    CreateFileWithBytes(WorkFile1, PaneBytes(Memo1));
 
     if (CheckBox4->isChecked()) {
         DetectSourceEncoding(WorkFile1);
@@ -228,7 +228,7 @@ void TForm1::ConvertPane() {
     }
     ConvertFile(conversion_, removeWorkFiles.first, removeWorkFiles.second, WindowDbaseOptions());
     const auto size = static_cast<std::size_t>(FileSizeOf(removeWorkFiles.second));
-    Memo2->setPlainText(PaneLines(ReadFileBytes(WorkFile2, size)).join('\n'));
+    Memo2->setPlainText(PaneText(ReadFileBytes(WorkFile2, size)));
 }
 
 void TForm1::FinalReset(const QString& keptTitle) {

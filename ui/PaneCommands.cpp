@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 
 namespace morvex {
@@ -64,15 +65,26 @@ void TForm1::FlipWordWrap(QCheckBox* box) {
 }
 
 QStringList TForm1::DisplayedLines(const QPlainTextEdit* pane) {
+    QStringList lines = LinesAsShown(pane);
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast(); // a final line break adds no line, and an empty pane has none
+    }
+    return lines;
+}
+
+std::string TForm1::PaneBytes(const QPlainTextEdit* pane) {
+    // Every line, the empty one after a final line break included, joined by CR LF:
+    // loaded bytes come back as they were.
+    return PaneFileBytes(LinesAsShown(pane));
+}
+
+QStringList TForm1::LinesAsShown(const QPlainTextEdit* pane) {
     QStringList lines;
     const QTextDocument* document = pane->document();
     const bool wrapped = pane->lineWrapMode() != QPlainTextEdit::NoWrap;
     const qreal width = pane->viewport()->width() - 2 * document->documentMargin();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
-        if (!block.next().isValid() && text.isEmpty()) {
-            break; // a final line break adds no line, and an empty pane has none
-        }
         if (!wrapped || text.isEmpty()) {
             lines << text;
             continue;
@@ -105,15 +117,18 @@ void TForm1::BitBtn8Click() {
         Edit1->setText(OpenDialog1.fileName);
         const QString name = Edit1->text();
         if (FileSizeOf(LocalName(name)) <= kWholeLoadLimit) {
-            const std::string bytes =
-                ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit));
-            Memo1->setPlainText(PaneLines(bytes).join('\n'));
+            Memo1->setPlainText(
+                PaneText(ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit))));
             return;
         }
-        // Too big for the pane: its start goes in as one more line.
-        QString start = DecodePaneBytes(ReadFileBytes(name, kPartialLoadBytes));
-        start.replace("\r\n", "\n");
-        Memo1->appendPlainText(start);
+        // Too big for the pane: its start goes in after the pane's last line, which an
+        // empty pane, or one that ends in a line break, already has waiting.
+        QTextCursor end(Memo1->document());
+        end.movePosition(QTextCursor::End);
+        if (!end.block().text().isEmpty()) {
+            end.insertBlock();
+        }
+        end.insertText(PaneText(ReadFileBytes(name, kPartialLoadBytes)));
         desktop_.Beep();
         desktop_.ShowMessage(this, MessageKind::Warning,
                              QString("Velikost souboru přesahuje kapacitu edit. okna %1 znaků!\r"
@@ -128,7 +143,7 @@ void TForm1::BitBtn8Click() {
 void TForm1::SavePane(const QPlainTextEdit* pane) {
     Guarded([this, pane] {
         if (desktop_.RunSaveDialog(this, SaveDialog1)) {
-            WriteFileBytes(SaveDialog1.fileName, PaneFileBytes(DisplayedLines(pane)));
+            WriteFileBytes(SaveDialog1.fileName, PaneBytes(pane));
         }
     });
 }

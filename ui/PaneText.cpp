@@ -62,29 +62,35 @@ std::string EncodePaneText(const QString& text) {
     return bytes;
 }
 
-QStringList PaneLines(std::string_view bytes) {
-    QStringList lines;
-    std::size_t start = 0;
+QString PaneText(std::string_view bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' || bytes[i] == '\r') {
-            lines << DecodePaneBytes(bytes.substr(start, i - start));
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            text += '\n';
+            ++i;
+        } else if (b == '\r') {
+            text += QChar(kLoneCarriageReturn);
+        } else if (b == '\n') {
+            text += QChar(kLoneLineFeed);
+        } else {
+            text += QChar(b < 0x80 ? char16_t(b) : kUpperHalf[b - 0x80]);
         }
     }
-    if (start < bytes.size()) {
-        lines << DecodePaneBytes(bytes.substr(start));
-    }
-    return lines;
+    return text;
 }
 
 std::string PaneFileBytes(const QStringList& lines) {
     std::string bytes;
-    for (const QString& line : lines) {
-        bytes += EncodePaneText(line);
-        bytes += "\r\n";
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            bytes += "\r\n";
+        }
+        QString line = lines[i];
+        std::string encoded = EncodePaneText(
+            line.replace(QChar(kLoneCarriageReturn), '\r').replace(QChar(kLoneLineFeed), '\n'));
+        bytes += encoded;
     }
     return bytes;
 }

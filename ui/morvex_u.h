@@ -190,6 +190,9 @@ public:
     // A pane's lines as it displays them: with word wrap on, a wrapped line counts as
     // several. A final line break adds no empty line; an empty pane has none.
     static QStringList DisplayedLines(const QPlainTextEdit* pane);
+    // The pane's text as a file: its lines as displayed, joined by CR LF. With word wrap
+    // off, text loaded from a file comes back as the same bytes.
+    static std::string PaneBytes(const QPlainTextEdit* pane);
 
     // The content's scale: start-up scaling and zoom steps multiplied.
     double ContentScale() const { return scale_; }
@@ -239,6 +242,8 @@ private:
     bool ShowFailure();
     void RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&));
     void SavePane(const QPlainTextEdit* pane);
+    // Every line as displayed, the empty one after a final line break included.
+    static QStringList LinesAsShown(const QPlainTextEdit* pane);
     void PrintPane();
     // Flips a "Wordwrap" box, which its pane's wrap follows.
     void FlipWordWrap(QCheckBox* box);

@@ -69,8 +69,9 @@ private slots:
         WriteFile(*dir / "limit.txt", text);
         window->Memo1->setPlainText("old");
         Load(*dir / "limit.txt");
-        QCOMPARE(window->Memo1->toPlainText(), QString(42574, 'a'));
+        QCOMPARE(window->Memo1->toPlainText(), QString(42574, 'a') + '\n');
         QCOMPARE(window->Edit1->text(), Q(*dir / "limit.txt"));
+        QCOMPARE(Save(window->BitBtn2), text);
         QVERIFY(desktop->messages.empty());
         QCOMPARE(desktop->beeps, 0);
     }
@@ -80,8 +81,9 @@ private slots:
         WriteFile(*dir / "big.txt", text);
         window->Memo1->setPlainText("kept");
         Load(*dir / "big.txt");
-        QCOMPARE(window->Memo1->toPlainText(),
-                 "kept\nfirst\nsecond\nthird" + QString(2300 - 19, 'b'));
+        // A lone LF cannot end a line of the pane: it shows as its symbol.
+        QCOMPARE(window->Memo1->toPlainText(), "kept\nfirst\nsecond" + QString(QChar(0x240A)) +
+                                                   "third" + QString(2300 - 19, 'b'));
         QCOMPARE(window->Edit1->text(), Q(*dir / "big.txt"));
         QCOMPARE(desktop->beeps, 1);
         QCOMPARE(desktop->MessageTexts(),
@@ -120,13 +122,43 @@ private slots:
         // Through the output pane too.
         const QString text = morvex::DecodePaneBytes(line);
         window->Memo2->setPlainText(text + '\n' + text);
-        QCOMPARE(Save(window->BitBtn5), line + "\r\n" + line + "\r\n");
+        QCOMPARE(Save(window->BitBtn5), line + "\r\n" + line);
+    }
+
+    void loadedBytesSaveBackUnchanged_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("trailing empty line") << QByteArray("a\r\n\r\n");
+        QTest::newRow("no final line end") << QByteArray("a\r\nb");
+        QTest::newRow("only line ends") << QByteArray("\r\n\r\n\r\n");
+        QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc\r\n\n\r");
+        QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void loadedBytesSaveBackUnchanged() {
+        QFETCH(QByteArray, bytes);
+        WriteFile(*dir / "in.txt", bytes.toStdString());
+        Load(*dir / "in.txt");
+        QCOMPARE(Save(window->BitBtn2), bytes.toStdString());
+    }
+
+    void thePartOfALargerFileGoesAfterAFinalLineBreakWithoutAnEmptyLine() {
+        WriteFile(*dir / "big.txt", "start\r\n" + Bytes(50000, 'b'));
+        window->Memo1->setPlainText("kept\n");
+        Load(*dir / "big.txt");
+        QCOMPARE(window->Memo1->toPlainText(), "kept\nstart\n" + QString(2300 - 7, 'b'));
+        window->Memo1->clear();
+        desktop->messages.clear();
+        Load(*dir / "big.txt");
+        QCOMPARE(window->Memo1->toPlainText(), "start\n" + QString(2300 - 7, 'b'));
     }
 
     void savesLinesWithCarriageReturnLineFeeds() {
         QCOMPARE(Save(window->BitBtn2), Bytes()); // an empty pane: an empty file
+        // Lines are joined by CR LF, as the pane shows them: a line break typed after
+        // the last line is one more CR LF.
         window->Memo1->setPlainText("a\nb");
-        QCOMPARE(Save(window->BitBtn2), Bytes("a\r\nb\r\n"));
+        QCOMPARE(Save(window->BitBtn2), Bytes("a\r\nb"));
         window->Memo1->setPlainText("a\nb\n");
         QCOMPARE(Save(window->BitBtn2), Bytes("a\r\nb\r\n"));
         desktop->saveAnswers.enqueue(QString()); // Cancel saves nothing

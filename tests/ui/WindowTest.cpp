@@ -116,6 +116,16 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("Morvex32 v 5.2"));
     }
 
+    void paneConversionKeepsEveryLineEnd() {
+        // Windows 1250 with a trailing empty line and a lone CR, into Latin II.
+        window->Memo1->setPlainText(morvex::PaneText("\x9A\r\n\xE1\rx\r\n\r\n"));
+        window->CheckBox4->setChecked(false);
+        window->RadioButton1->setChecked(true);
+        window->RadioButton5->setChecked(true);
+        window->BitBtn1->click();
+        QCOMPARE(window->PaneBytes(window->Memo2), Bytes("\xE7\r\n\xA0\rx\r\n\r\n"));
+    }
+
     void twoWindowsConvertingTheirPanesAtOnceKeepTheirOwnTexts() {
         // The second window converts while the first one's kernel processes messages.
         const QString first = morvex::DecodePaneBytes(Bytes(5 * 31440, '\x9A'));
