@@ -248,6 +248,23 @@ private slots:
         QCOMPARE(converted.substr(30), Bytes("\xE1\xE1\xE7"));
     }
 
+    void aDbaseTableIntoUtf8IsRefusedWithAnErrorBox() {
+        Bytes header(32, '\xE1');
+        header[8] = 32;
+        header[9] = 0;
+        WriteFile(*dir / "DATA.DBF", header + "\x9A");
+        PickFile(*dir / "DATA.DBF");
+        window->CheckBox4->setChecked(false);
+        window->RadioButton1->setChecked(true);
+        window->RadioButton21->setChecked(true); // UTF-8
+        window->BitBtn1->click();
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+        QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
+        QVERIFY(desktop->messages[0].second.contains("nelze převést do UTF-8"));
+        QCOMPARE(ReadFile(*dir / "DATA.DBF"), header + "\x9A");
+        QVERIFY(!fs::exists(*dir / "DATA.bak"));
+    }
+
     void directoryModeConvertsEachFileOnce() {
         fs::create_directory(*dir / "d");
         fs::create_directory(*dir / "d/sub");
