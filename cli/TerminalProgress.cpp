@@ -13,11 +13,21 @@ void TerminalProgress::ShowStatus(std::string_view text) {
         std::fputs("\r\033[K", terminal_);
         std::fflush(terminal_);
         percent_ = -1;
+        total_ = false;
     }
 }
 
-void TerminalProgress::SetFileGauge(int percent) {
+void TerminalProgress::SetTotalGauge(int percent) {
+    total_ = true;
     if (percent == percent_ || status_.empty()) {
+        return;
+    }
+    percent_ = percent;
+    Draw();
+}
+
+void TerminalProgress::SetFileGauge(int percent) {
+    if (total_ || percent == percent_ || status_.empty()) {
         return;
     }
     percent_ = percent;

@@ -15,7 +15,8 @@ public:
 
     void ShowStatus(std::string_view text) override;
     void SetFileGauge(int percent) override;
-    void SetTotalGauge(int) override {}
+    // A directory run: the bar follows the whole run rather than each file.
+    void SetTotalGauge(int percent) override;
     void SetTitle(std::string_view) override {}
     void RestoreTitle() override {}
     void ProcessPendingMessages() override {}
@@ -26,6 +27,7 @@ private:
     std::FILE* terminal_;
     std::string status_;
     int percent_ = -1;
+    bool total_ = false;
 };
 
 } // namespace morvex

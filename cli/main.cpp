@@ -3,15 +3,19 @@
 #include "TerminalProgress.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/Detection.h"
+#include "jobs/InPlaceRun.h"
 #include "jobs/ThreeParameterRun.h"
 #include "tools/LineEnds.h"
 #include "tools/Temporaries.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,21 +30,37 @@ constexpr int kRefused = 2;
 constexpr std::string_view kLineEndSameName = "Zdrojový a cílový soubor nemohou mít stejné jméno!";
 
 void PrintUsage(std::FILE* stream) {
-    std::fputs("Použití:\n"
-               "  morvex ZDROJ CÍL KÓD           převede soubor ZDROJ do nového souboru CÍL\n"
-               "  morvex --linux-win ZDROJ [CÍL]  konce řádků LF na CR LF\n"
-               "  morvex --win-linux ZDROJ [CÍL]  konce řádků CR LF na LF\n"
-               "  morvex --detect SOUBOR...       zjistí kódování souborů\n"
-               "  morvex --list                   vypíše kódy převodů\n"
-               "  morvex --help | --version\n"
-               "\n"
-               "KÓD je písmeno zdrojového kódování následované písmenem cílového, v libovolné\n"
-               "velikosti písmen (například WU, iw, K8US): W Windows 1250, L Latin II 852,\n"
-               "I ISO 8859-2, K Kamenický, K8 KOI8-CS (jen zdroj), M Mac, U UTF-8,\n"
-               "US ASCII bez diakritiky (jen cíl). Cíl s příponou .DBF je tabulka dBASE:\n"
-               "její hlavička se zkopíruje nepřevedená. Bez CÍL převod konců řádků zapíše\n"
-               "soubor se jménem zdroje doplněným o \"_\".\n",
-               stream);
+    std::fputs(
+        "Použití:\n"
+        "  morvex [VOLBY] ZDROJ CÍL KÓD        převede ZDROJ do nového souboru CÍL;\n"
+        "                                      - je standardní vstup nebo výstup\n"
+        "  morvex -i [VOLBY] KÓD SOUBOR...     převede soubory na místě, původní obsah\n"
+        "                                      zůstane v záložním souboru JMÉNO.bak\n"
+        "  morvex -i [VOLBY] KÓD SLOŽKA        převede na místě všechny soubory složky\n"
+        "  morvex -i [VOLBY] KÓD 'SLOŽKA/*.txt'  ... soubory složky, které odpovídají masce\n"
+        "  morvex --linux-win ZDROJ [CÍL]      konce řádků LF na CR LF\n"
+        "  morvex --win-linux ZDROJ [CÍL]      konce řádků CR LF na LF\n"
+        "  morvex --detect [--code] SOUBOR...  zjistí kódování souborů (--code: jen písmeno)\n"
+        "  morvex --list                       vypíše kódy převodů\n"
+        "  morvex --help | --version\n"
+        "\n"
+        "Volby:\n"
+        "  -i, --in-place   převod na místě se zálohou .bak\n"
+        "  --no-charset     nepřepisovat deklaraci charset stránek .html a .php\n"
+        "                   převedených na místě do UTF-8\n"
+        "  --keep-index     v tabulkách dBASE převedených na místě ponechat příznak indexu\n"
+        "  --               konec voleb (další slovo je jméno, i když začíná -)\n"
+        "\n"
+        "KÓD je písmeno zdrojového kódování následované písmenem cílového, v libovolné\n"
+        "velikosti písmen (například WU, iw, K8US): W Windows 1250, L Latin II 852,\n"
+        "I ISO 8859-2, K Kamenický, K8 KOI8-CS, M Mac, U UTF-8, US ASCII bez diakritiky\n"
+        "(jen cíl). Zdroj A zjistí kódování každého souboru autodetekcí (AU, AW, ...).\n"
+        "Cíl s příponou .DBF je tabulka dBASE: její hlavička se zkopíruje nepřevedená.\n"
+        "Bez CÍL převod konců řádků zapíše soubor se jménem zdroje doplněným o \"_\".\n"
+        "\n"
+        "Návratový kód: 0 hotovo, 1 soubor nelze číst nebo zapsat, 2 odmítnuto\n"
+        "(neznámý kód, cíl je zdrojem, chybné parametry).\n",
+        stream);
 }
 
 // Pads `text` with blanks to `width` characters (UTF-8 code points, not bytes).
@@ -57,22 +77,28 @@ std::string PadRight(std::string_view text, std::size_t width) {
 }
 
 void PrintConversions() {
-    for (const ConversionInfo& info : Conversions()) {
-        std::printf("%2d  %s  %s -> %s\n", info.number, PadRight(info.code, 5).c_str(),
+    const std::size_t window = Conversions(PairSet::Window).size();
+    for (const ConversionInfo& info : Conversions(PairSet::CommandLine)) {
+        std::printf("%2d %c %s  %s -> %s\n", info.number,
+                    static_cast<std::size_t>(info.number) <= window ? '*' : ' ',
+                    PadRight(info.code, 5).c_str(),
                     PadRight(Describe(info.source).caption, 22).c_str(),
                     std::string(Describe(info.target).caption).c_str());
     }
+    std::puts("* také v okně morvex32. Zdroj A (AW, AL, AI, AK, AK8, AM, AU, AUS) zjistí\n"
+              "  kódování každého souboru autodetekcí.");
 }
 
 void PrintUnknownCode(std::string_view code) {
     std::string codes;
-    for (const ConversionInfo& info : Conversions()) {
+    for (const ConversionInfo& info : Conversions(PairSet::CommandLine)) {
         codes += codes.empty() ? "" : " ";
         codes += info.code;
     }
     std::fprintf(stderr,
                  "morvex: neznámý kód převodu \"%.*s\".\nPlatné kódy: %s\n"
-                 "Kódování jednotlivých převodů vypíše morvex --list.\n",
+                 "a A s cílem (AU, AW, ...). Kódování jednotlivých převodů vypíše "
+                 "morvex --list.\n",
                  static_cast<int>(code.size()), code.data(), codes.c_str());
 }
 
@@ -80,29 +106,127 @@ void PrintFileError(const FileError& error) {
     std::fprintf(stderr, "morvex: %s\n", error.what());
 }
 
-// Reports the three-parameter run on standard error.
+void PrintAboutFile(const std::string& file, std::string_view text) {
+    std::fprintf(stderr, "morvex: \"%s\": %.*s\n", file.c_str(), static_cast<int>(text.size()),
+                 text.data());
+}
+
+// Tells on standard error what a run does not convert, and why.
 class ConsoleObserver : public RunObserver {
 public:
+    void Detected(const std::string& /*file*/, const Detection& detection) override {
+        undetected_ = !detection.choice;
+    }
+    void Refused(Refusal refusal, const std::string& file) override {
+        switch (refusal) {
+        case Refusal::BackupName:
+            PrintAboutFile(file, "záložní soubor se nepřevádí");
+            break;
+        case Refusal::UndefinedPair:
+            PrintAboutFile(file, undetected_ ? "kódování nenalezeno, soubor nepřeveden"
+                                             : "tato kombinace není definována, soubor "
+                                               "nepřeveden");
+            break;
+        case Refusal::DbaseIntoUtf8:
+            PrintAboutFile(file, kDbaseIntoUtf8Message);
+            break;
+        case Refusal::SameFile:
+            std::fprintf(stderr, "%s\n", kSameNameMessage.data());
+            break;
+        case Refusal::UnknownCode:
+            break; // told by the caller, which knows the code
+        }
+    }
+    void Skipped(const std::string& file, Skip reason) override {
+        switch (reason) {
+        case Skip::Empty:
+            PrintAboutFile(file, "prázdný nebo nečitelný soubor, nepřeveden");
+            break;
+        case Skip::BackupTaken:
+            PrintAboutFile(file, "záložní soubor už existuje, soubor nepřeveden");
+            break;
+        case Skip::NotRegular:
+        case Skip::BackupFile:
+            break; // a folder's subfolders, links and backups are passed over quietly
+        }
+    }
     void Failed(const FileError& error) override { PrintFileError(error); }
+
+private:
+    bool undetected_ = false;
 };
 
-int ConvertFile(const std::vector<std::string>& parameters) {
-    SilentProgressView silent;
-    TerminalProgress terminal(stderr);
-    ProgressView& view = ::isatty(STDERR_FILENO) ? static_cast<ProgressView&>(terminal) : silent;
-    Conversion conversion(view);
+// The progress bar on a terminal, or nothing.
+class Progress {
+public:
+    explicit Progress(bool show) {
+        if (show && ::isatty(STDERR_FILENO)) {
+            view_ = std::make_unique<TerminalProgress>(stderr);
+        } else {
+            view_ = std::make_unique<SilentProgressView>();
+        }
+    }
+    ProgressView& View() { return *view_; }
+
+private:
+    std::unique_ptr<ProgressView> view_;
+};
+
+// The parsed command line: options, then operands.
+struct Arguments {
+    bool inPlace = false;
+    bool noCharset = false;
+    bool keepIndex = false;
+    bool detectCode = false;
+    std::string command; // --linux-win, --win-linux, --detect, --list, --help, --version
+    std::vector<std::string> operands;
+    std::string unknownOption;
+};
+
+Arguments Parse(std::span<const std::string> words) {
+    Arguments arguments;
+    bool optionsEnded = false;
+    for (const std::string& word : words) {
+        if (optionsEnded || word == "-" || !word.starts_with('-')) {
+            arguments.operands.push_back(word);
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else if (word == "-i" || word == "--in-place") {
+            arguments.inPlace = true;
+        } else if (word == "--no-charset") {
+            arguments.noCharset = true;
+        } else if (word == "--keep-index") {
+            arguments.keepIndex = true;
+        } else if (word == "--code") {
+            arguments.detectCode = true;
+        } else if (word == "-h") {
+            arguments.command = "--help";
+        } else if (arguments.command.empty() &&
+                   (word == "--linux-win" || word == "--win-linux" || word == "--detect" ||
+                    word == "--list" || word == "--help" || word == "--version")) {
+            arguments.command = word;
+        } else if (arguments.unknownOption.empty()) {
+            arguments.unknownOption = word;
+        }
+    }
+    return arguments;
+}
+
+int ConvertFile(const Arguments& arguments) {
+    const std::vector<std::string>& parameters = arguments.operands;
+    // A bar only for a file whose size is known: not while reading a stream.
+    Progress progress(parameters[0] != "-");
+    Conversion conversion(progress.View());
     ConsoleObserver observer;
-    switch (RunThreeParameters(conversion, parameters[0], parameters[1], parameters[2],
-                               CommandLineDbaseOptions(), observer)) {
+    const ThreeParameterOptions options{.pairs = PairSet::CommandLine, .streams = true};
+    switch (RunThreeParameters(conversion, parameters[0], parameters[1], parameters[2], options,
+                               observer)) {
     case ThreeParameterOutcome::UnknownCode:
         PrintUnknownCode(parameters[2]);
         return kRefused;
     case ThreeParameterOutcome::SameFile:
-        std::fprintf(stderr, "%s\n", kSameNameMessage.data());
-        return kRefused;
     case ThreeParameterOutcome::DbaseIntoUtf8:
-        std::fprintf(stderr, "morvex: \"%s\": %s\n", parameters[1].c_str(),
-                     kDbaseIntoUtf8Message.data());
+    case ThreeParameterOutcome::UndefinedPair:
         return kRefused;
     case ThreeParameterOutcome::Failed:
         return kFileFailure;
@@ -110,6 +234,52 @@ int ConvertFile(const std::vector<std::string>& parameters) {
         break;
     }
     return kSuccess;
+}
+
+bool IsFolder(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Converts every file, folder and mask in place, in one process; a failure on one
+// is told and the others go on.
+int ConvertInPlace(const Arguments& arguments) {
+    const std::string& code = arguments.operands[0];
+    const std::optional<ConversionPair> pair = ReadConversionPair(code, PairSet::CommandLine);
+    if (!pair) {
+        PrintUnknownCode(code);
+        return kRefused;
+    }
+    const RunRequest request{.source = pair->source,
+                             .target = pair->target,
+                             .detect = !pair->source,
+                             .rewriteCharset = !arguments.noCharset,
+                             .clearIndexFlag = !arguments.keepIndex,
+                             .keepGoing = true,
+                             .pairs = PairSet::CommandLine};
+    Progress progress(true);
+    Conversion conversion(progress.View());
+    ConsoleObserver observer;
+    RunOutcome total;
+    for (const std::string& name : std::span(arguments.operands).subspan(1)) {
+        RunOutcome outcome;
+        if (name.find_first_of("*?[") != std::string::npos) {
+            outcome = RunDirectory(conversion, name, request, observer);
+        } else if (IsFolder(name)) {
+            outcome = RunDirectory(conversion, name + (name.ends_with('/') ? "*" : "/*"), request,
+                                   observer);
+        } else {
+            outcome = RunInPlace(conversion, name, request, observer);
+            outcome.skipped += outcome.refusal ? 1 : 0;
+        }
+        progress.View().ShowStatus(""); // a folder's bar leaves the line
+        total.converted += outcome.converted;
+        total.skipped += outcome.skipped;
+        total.failed += outcome.failed;
+    }
+    std::fprintf(stderr, "morvex: převedeno %d, přeskočeno %d, selhalo %d\n", total.converted,
+                 total.skipped, total.failed);
+    return total.failed > 0 ? kFileFailure : kSuccess;
 }
 
 int ConvertLineEnds(std::string_view command, const std::vector<std::string>& names) {
@@ -124,49 +294,64 @@ int ConvertLineEnds(std::string_view command, const std::vector<std::string>& na
     return kSuccess;
 }
 
-// Prints, for each file, the encoding that detection chooses and its counts.
-// Succeeds when every file got a choice.
-int DetectEncodings(std::span<const std::string> files) {
+// Prints, for each file, the encoding that detection chooses and its counts, or with
+// `codeOnly` just its letter ("-" for none). Succeeds when every file got a choice.
+int DetectEncodings(std::span<const std::string> files, bool codeOnly) {
     bool allFound = true;
     for (const std::string& file : files) {
         Detection detection = DetectFileEncoding(file);
+        allFound = allFound && detection.choice.has_value();
+        if (codeOnly) {
+            std::puts(detection.choice ? std::string(Describe(*detection.choice).letter).c_str()
+                                       : "-");
+            continue;
+        }
         if (!detection.opened) {
             std::string message = CannotOpenForDetectionMessage(file);
             std::replace(message.begin(), message.end(), '\r', ' ');
             std::printf("%s: %s\n", file.c_str(), message.c_str());
-            allFound = false;
             continue;
         }
         std::string_view found =
             detection.choice ? Describe(*detection.choice).caption : "kódování nenalezeno";
         std::printf("%s: %.*s; %s\n", file.c_str(), static_cast<int>(found.size()), found.data(),
                     detection.status.c_str());
-        allFound = allFound && detection.choice.has_value();
     }
     return allFound ? kSuccess : kFileFailure;
 }
 
-int Run(const std::vector<std::string>& arguments) {
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+int Run(const std::vector<std::string>& words) {
+    const Arguments arguments = Parse(words);
+    const std::vector<std::string>& operands = arguments.operands;
+    const std::string& command = arguments.command;
+    if (!arguments.unknownOption.empty()) {
+        std::fprintf(stderr, "morvex: neznámá volba \"%s\"\n", arguments.unknownOption.c_str());
+        PrintUsage(stderr);
+        return kRefused;
+    }
+    if (command == "--help") {
         PrintUsage(stdout);
         return kSuccess;
     }
-    if (arguments.size() == 1 && arguments[0] == "--version") {
+    if (command == "--version" && operands.empty()) {
         std::printf("morvex %s\n", MORVEX_VERSION);
         return kSuccess;
     }
-    if (arguments.size() == 1 && arguments[0] == "--list") {
+    if (command == "--list" && operands.empty()) {
         PrintConversions();
         return kSuccess;
     }
-    if (!arguments.empty() && (arguments[0] == "--linux-win" || arguments[0] == "--win-linux") &&
-        (arguments.size() == 2 || arguments.size() == 3)) {
-        return ConvertLineEnds(arguments[0], {arguments.begin() + 1, arguments.end()});
+    if ((command == "--linux-win" || command == "--win-linux") &&
+        (operands.size() == 1 || operands.size() == 2)) {
+        return ConvertLineEnds(command, operands);
     }
-    if (arguments.size() >= 2 && arguments[0] == "--detect") {
-        return DetectEncodings(std::span(arguments).subspan(1));
+    if (command == "--detect" && !operands.empty()) {
+        return DetectEncodings(operands, arguments.detectCode);
     }
-    if (arguments.size() == 3 && !arguments[0].starts_with("--")) {
+    if (command.empty() && arguments.inPlace && operands.size() >= 2) {
+        return ConvertInPlace(arguments);
+    }
+    if (command.empty() && !arguments.inPlace && operands.size() == 3) {
         return ConvertFile(arguments);
     }
     PrintUsage(stderr);
@@ -176,6 +361,9 @@ int Run(const std::vector<std::string>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The system's reasons in the user's language; the program's own texts are Czech.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
     morvex::CleanUpTemporariesOnSignals();
     try {
         return Run({argv + 1, argv + argc});

@@ -10,7 +10,9 @@ namespace {
 
 using enum Encoding;
 
-constexpr std::array<ConversionInfo, 39> kConversions = {{
+constexpr std::size_t kWindowConversions = 39;
+
+constexpr std::array<ConversionInfo, 49> kConversions = {{
     {1, "LK", L, K},    {2, "KL", K, L},      {3, "WK", W, K},    {4, "WL", W, L},
     {5, "KW", K, W},    {6, "LW", L, W},      {7, "LUS", L, US},  {8, "KUS", K, US},
     {9, "WUS", W, US},  {10, "WI", W, I},     {11, "IW", I, W},   {12, "KI", K, I},
@@ -21,27 +23,33 @@ constexpr std::array<ConversionInfo, 39> kConversions = {{
     {29, "IM", I, M},   {30, "KM", K, M},     {31, "K8M", K8, M}, {32, "UW", U, W},
     {33, "UI", U, I},   {34, "KU", K, U},     {35, "WU", W, U},   {36, "LU", L, U},
     {37, "IU", I, U},   {38, "K8U", K8, U},   {39, "MU", M, U},
+    // The command line's besides: KOI8-CS as a target, and UTF-8 into every 8-bit target.
+    {40, "WK8", W, K8}, {41, "LK8", L, K8},   {42, "IK8", I, K8}, {43, "KK8", K, K8},
+    {44, "MK8", M, K8}, {45, "UL", U, L},     {46, "UK", U, K},   {47, "UK8", U, K8},
+    {48, "UM", U, M},   {49, "UUS", U, US},
 }};
 
 constexpr bool CodesMatchEncodings() {
     for (std::size_t row = 0; row < kConversions.size(); ++row) {
         const ConversionInfo& info = kConversions[row];
-        if (info.number != static_cast<int>(row) + 1 || (info.number >= 34) != (info.target == U)) {
+        if (info.number != static_cast<int>(row) + 1 || info.source == info.target ||
+            (info.number >= 34 && info.number <= 39) != (info.target == U)) {
             return false;
         }
     }
     return true;
 }
-static_assert(CodesMatchEncodings(), "numbers run 1 to 39 and 34 to 39 convert into UTF-8");
+static_assert(CodesMatchEncodings(), "numbers run 1 to 49 and 34 to 39 convert into UTF-8");
 
 } // namespace
 
-std::span<const ConversionInfo> Conversions() {
-    return kConversions;
+std::span<const ConversionInfo> Conversions(PairSet pairs) {
+    return std::span(kConversions).first(pairs == PairSet::Window ? kWindowConversions
+                                                                  : kConversions.size());
 }
 
-int FindConversionNumber(std::string_view code) {
-    for (const ConversionInfo& info : kConversions) {
+int FindConversionNumber(std::string_view code, PairSet pairs) {
+    for (const ConversionInfo& info : Conversions(pairs)) {
         if (info.code == code) {
             return info.number;
         }
@@ -49,8 +57,8 @@ int FindConversionNumber(std::string_view code) {
     return 0;
 }
 
-int FindConversionNumber(Encoding source, Encoding target) {
-    for (const ConversionInfo& info : kConversions) {
+int FindConversionNumber(Encoding source, Encoding target, PairSet pairs) {
+    for (const ConversionInfo& info : Conversions(pairs)) {
         if (info.source == source && info.target == target) {
             return info.number;
         }
@@ -72,7 +80,9 @@ void RunKernel(Conversion& conversion) {
     }
     const EncodingInfo& source = Describe(info->source);
     const EncodingInfo& target = Describe(info->target);
-    if (info->source == U) {
+    if (info->source == U && target.codePage == nullptr) {
+        DecodeUtf8ToAscii(conversion, *target.table);
+    } else if (info->source == U) {
         DecodeUtf8(conversion, *target.codePage);
     } else if (info->target == U) {
         EncodeUtf8(conversion, *source.codePage);

@@ -17,14 +17,18 @@ struct ConversionInfo {
     Encoding target;
 };
 
-// The 39 conversions in the order of their numbers. 34 to 39 are exactly the
-// conversions into UTF-8.
-std::span<const ConversionInfo> Conversions();
+// Which conversions a caller offers: the window's 39, or the command line's 49, in
+// which every source converts into every other target.
+enum class PairSet { Window, CommandLine };
+
+// The conversions in the order of their numbers: 1 to 39 for the window, and 40 to 49
+// besides on the command line. 34 to 39 are exactly the conversions into UTF-8.
+std::span<const ConversionInfo> Conversions(PairSet pairs = PairSet::Window);
 
 // The number of the conversion whose code is exactly `code`, or 0.
-int FindConversionNumber(std::string_view code);
+int FindConversionNumber(std::string_view code, PairSet pairs = PairSet::Window);
 // The number of the conversion from `source` into `target`, or 0.
-int FindConversionNumber(Encoding source, Encoding target);
+int FindConversionNumber(Encoding source, Encoding target, PairSet pairs = PairSet::Window);
 
 // The conversion with this number, or nullptr.
 const ConversionInfo* FindConversion(int number);

@@ -94,10 +94,11 @@ bool IsValidUtf8(std::span<const std::uint8_t> bytes, bool cutOffAllowed) {
 constexpr std::array<std::uint8_t, 256> MakeLetterTable() {
     std::array<std::uint8_t, 256> table{};
     for (std::size_t i = 0; i < kDetectedCount; ++i) {
-        if (const LetterTable* letters = DetectedEncodings()[i].table) {
-            for (std::uint8_t byte : *letters) {
-                table[byte] = static_cast<std::uint8_t>(table[byte] | 1u << i);
-            }
+        if (DetectedEncodings()[i].encoding == Encoding::U) {
+            continue; // no letter table
+        }
+        for (std::uint8_t byte : *DetectedEncodings()[i].table) {
+            table[byte] = static_cast<std::uint8_t>(table[byte] | 1u << i);
         }
     }
     return table;
@@ -146,24 +147,30 @@ std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
     return DetectedEncodings()[*choice].encoding;
 }
 
-Detection DetectFileEncoding(const std::string& fileName) {
-    Detection detection;
+Detection DetectStart(File& file) {
     // One byte more tells whether the text goes on beyond the bytes examined.
     std::array<std::uint8_t, kDetectionBytes + 1> buffer{};
-    File file;
-    try {
-        file = File::OpenRead(fileName);
-    } catch (const FileError&) {
-        return detection;
-    }
-    // A failure after the file opened is an I/O error like any other and goes up.
     const std::size_t n = file.Read(buffer.data(), buffer.size());
-    file.Close();
+    file.Unread(buffer.data(), n);
     std::span<const std::uint8_t> bytes(buffer.data(), std::min(n, kDetectionBytes));
+    Detection detection;
     detection.opened = true;
     detection.counts = CountTypicalBytes(bytes);
     detection.choice = ChooseEncoding(detection.counts, bytes, n > kDetectionBytes);
     detection.status = DetectionStatusText(detection.counts);
+    return detection;
+}
+
+Detection DetectFileEncoding(const std::string& fileName) {
+    File file;
+    try {
+        file = File::OpenRead(fileName);
+    } catch (const FileError&) {
+        return {}; // could not be opened: `opened` is false
+    }
+    // A failure after the file opened is an I/O error like any other and goes up.
+    Detection detection = DetectStart(file);
+    file.Close();
     return detection;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernels/Encodings.h"
+#include "tools/File.h"
 
 #include <array>
 #include <cstdint>
@@ -39,6 +40,10 @@ struct Detection {
     std::optional<Encoding> choice;
     std::string status;
 };
+
+// Examines the start of an open file or stream and puts the bytes back, so that a
+// conversion reads them after all. Throws FileError when the read fails.
+Detection DetectStart(File& file);
 
 // Examines the start of a file. A file that cannot be opened (or is no regular file)
 // gives `opened` false; a read that fails after it opened throws FileError.

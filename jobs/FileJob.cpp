@@ -15,20 +15,28 @@ constexpr std::size_t kLanguageDriverOffset = 29;
 // Copies the header of a dBASE table unconverted, with its language driver byte
 // and index flag set as asked, and leaves the input at the first record. A header
 // length beyond the file, or a file too short to state one, copies what the file
-// holds; headers longer than the buffer are copied piece by piece.
+// holds; headers longer than the buffer are copied piece by piece. Reads straight
+// on, so that standard input works as well as a file.
 void CopyDbaseHeader(Conversion& conversion, const DbaseOptions& dbase) {
     std::uint8_t* buffer = conversion.BlockBuffer.data();
     const std::size_t capacity = conversion.BlockBuffer.size();
-    std::size_t got = conversion.InputFile.Read(buffer, kHeaderLengthOffset + 2);
-    std::uint64_t headerLength = got == kHeaderLengthOffset + 2
-                                     ? buffer[kHeaderLengthOffset] | buffer[kHeaderLengthOffset + 1]
-                                                                         << 8
-                                     : got;
-    conversion.InputFile.Seek(0);
-    for (std::uint64_t copied = 0; copied < headerLength;) {
-        std::size_t want =
+    std::size_t n = conversion.InputFile.Read(buffer, kHeaderLengthOffset + 2);
+    const std::uint64_t headerLength =
+        n == kHeaderLengthOffset + 2
+            ? buffer[kHeaderLengthOffset] | buffer[kHeaderLengthOffset + 1] << 8
+            : n;
+    if (headerLength < n) { // a header shorter than the bytes read: the rest are records
+        conversion.InputFile.Unread(buffer + headerLength, n - headerLength);
+        n = static_cast<std::size_t>(headerLength);
+    }
+    for (std::uint64_t copied = 0;;) {
+        // The first piece: what was read so far, and the rest of the header up to a
+        // buffer's worth.
+        const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(capacity, headerLength - copied));
-        std::size_t n = conversion.InputFile.Read(buffer, want);
+        if (n < want) {
+            n += conversion.InputFile.Read(buffer + n, want - n);
+        }
         if (copied == 0) {
             if (dbase.languageDriver && n > kLanguageDriverOffset) {
                 buffer[kLanguageDriverOffset] = *dbase.languageDriver;
@@ -39,9 +47,10 @@ void CopyDbaseHeader(Conversion& conversion, const DbaseOptions& dbase) {
         }
         conversion.OutputFile.Write(buffer, n);
         copied += n;
-        if (n < want) {
+        if (n < want || copied >= headerLength) {
             break;
         }
+        n = 0;
     }
 }
 
@@ -76,7 +85,13 @@ WriteOutcome ConvertFile(Conversion& conversion, const std::string& source,
     if (source == target) {
         return WriteOutcome::TargetIsSource;
     }
-    File input = File::OpenRead(source);
+    return ConvertFile(conversion, File::OpenRead(source), target, dbase);
+}
+
+WriteOutcome ConvertFile(Conversion& conversion, File input, const std::string& target,
+                         const DbaseOptions& dbase) {
+    conversion.SourceFileName = input.Name();
+    conversion.TargetFileName = target;
     std::optional<Replacement> replacement = Replacement::Of(target, input);
     if (!replacement) {
         return WriteOutcome::TargetIsSource;
@@ -84,6 +99,24 @@ WriteOutcome ConvertFile(Conversion& conversion, const std::string& source,
     RunInto(conversion, std::move(input), *replacement, dbase);
     replacement->Commit();
     return WriteOutcome::Written;
+}
+
+void ConvertToStream(Conversion& conversion, File source, File& output,
+                     const DbaseOptions& dbase) {
+    conversion.SourceFileName = source.Name();
+    conversion.TargetFileName = output.Name();
+    struct CloseJobFiles {
+        Conversion& conversion;
+        File& output;
+        ~CloseJobFiles() {
+            conversion.InputFile = File();
+            output = std::move(conversion.OutputFile);
+        }
+    } closeJobFiles{conversion, output};
+    conversion.InputFile = std::move(source);
+    conversion.OutputFile = std::move(output);
+    RunConversionJob(conversion, dbase);
+    conversion.InputFile.Close();
 }
 
 InPlaceOutcome ConvertFileInPlace(Conversion& conversion, const std::string& file,

@@ -33,6 +33,13 @@ struct DbaseOptions {
 // refused before anything is written.
 WriteOutcome ConvertFile(Conversion& conversion, const std::string& source,
                          const std::string& target, const DbaseOptions& dbase);
+// The same from a source already open (standard input, or a file looked at first).
+WriteOutcome ConvertFile(Conversion& conversion, File source, const std::string& target,
+                         const DbaseOptions& dbase);
+// Converts `source` into `output`, a stream that is written as it goes (standard
+// output); `output` stays open.
+void ConvertToStream(Conversion& conversion, File source, File& output,
+                     const DbaseOptions& dbase);
 
 enum class InPlaceOutcome {
     Converted,

@@ -81,7 +81,9 @@ public:
 
 private:
     int PairNumber(std::optional<Encoding> source) const {
-        return source && request_.target ? FindConversionNumber(*source, *request_.target) : 0;
+        return source && request_.target
+                   ? FindConversionNumber(*source, *request_.target, request_.pairs)
+                   : 0;
     }
 
     // The file's pair, its source detected first if asked; false (and refused) when

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionCodes.h"
 #include "Detection.h"
 #include "kernels/Encodings.h"
 #include "tools/File.h"
@@ -25,6 +26,8 @@ struct RunRequest {
     bool clearIndexFlag = true;
     // After a file fails, go on with the next one rather than end the run.
     bool keepGoing = false;
+    // The pairs on offer: the window's 39 or the command line's 49.
+    PairSet pairs = PairSet::Window;
 };
 
 // Why a run, or a file of it, was refused before anything changed.

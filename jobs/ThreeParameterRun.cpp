@@ -1,17 +1,56 @@
 #include "ThreeParameterRun.h"
 
-#include "ConversionCodes.h"
+#include "Detection.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace morvex {
 
-int ReadCommandLineConversion(std::string_view code) {
+namespace {
+
+std::string Upper(std::string_view code) {
     std::string upper(code);
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');
         }
     }
-    return FindConversionNumber(upper);
+    return upper;
+}
+
+constexpr std::string_view kStream = "-";
+
+// Standard input or output, on a descriptor of its own that closing does not take
+// from the program.
+File OpenStream(int fd, std::string name) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        throw FileError(name, errno);
+    }
+    return File::Adopt(copy, std::move(name));
+}
+
+} // namespace
+
+int ReadCommandLineConversion(std::string_view code, PairSet pairs) {
+    return FindConversionNumber(Upper(code), pairs);
+}
+
+std::optional<ConversionPair> ReadConversionPair(std::string_view code, PairSet pairs) {
+    const std::string upper = Upper(code);
+    if (const ConversionInfo* info = FindConversion(FindConversionNumber(upper, pairs))) {
+        return ConversionPair{info->source, info->target};
+    }
+    if (pairs == PairSet::CommandLine && upper.starts_with('A')) {
+        for (const EncodingInfo& target : kEncodings) {
+            if (upper.substr(1) == target.letter) {
+                return ConversionPair{std::nullopt, target.encoding};
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 DbaseOptions CommandLineDbaseOptions() {
@@ -20,19 +59,44 @@ DbaseOptions CommandLineDbaseOptions() {
 
 ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::string& source,
                                          const std::string& target, std::string_view code,
-                                         const DbaseOptions& dbase, RunObserver& observer) {
-    conversion.ConversionNumber = ReadCommandLineConversion(code);
-    if (conversion.ConversionNumber == 0) {
+                                         const ThreeParameterOptions& options,
+                                         RunObserver& observer) {
+    const std::optional<ConversionPair> pair = ReadConversionPair(code, options.pairs);
+    if (!pair) {
         observer.Refused(Refusal::UnknownCode, target);
         return ThreeParameterOutcome::UnknownCode;
     }
-    if (BreaksDbaseTable(target, conversion.ConversionNumber)) {
+    if (IsDbaseName(target) && pair->target == Encoding::U) {
         observer.Refused(Refusal::DbaseIntoUtf8, target);
         return ThreeParameterOutcome::DbaseIntoUtf8;
     }
+    const bool fromStream = options.streams && source == kStream;
+    const bool toStream = options.streams && target == kStream;
+    if (source == target && !fromStream) {
+        observer.Refused(Refusal::SameFile, target);
+        return ThreeParameterOutcome::SameFile;
+    }
     observer.Converting(source, target);
     try {
-        if (ConvertFile(conversion, source, target, dbase) == WriteOutcome::TargetIsSource) {
+        File input = fromStream ? OpenStream(STDIN_FILENO, source) : File::OpenRead(source);
+        std::optional<Encoding> from = pair->source;
+        if (!from) {
+            const Detection detection = DetectStart(input);
+            observer.Detected(source, detection);
+            from = detection.choice;
+        }
+        conversion.ConversionNumber =
+            from ? FindConversionNumber(*from, pair->target, options.pairs) : 0;
+        if (conversion.ConversionNumber == 0) {
+            observer.Refused(Refusal::UndefinedPair, source);
+            return ThreeParameterOutcome::UndefinedPair;
+        }
+        if (toStream) {
+            File output = OpenStream(STDOUT_FILENO, target);
+            ConvertToStream(conversion, std::move(input), output, options.dbase);
+            output.Close();
+        } else if (ConvertFile(conversion, std::move(input), target, options.dbase) ==
+                   WriteOutcome::TargetIsSource) {
             observer.Refused(Refusal::SameFile, target);
             return ThreeParameterOutcome::SameFile;
         }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ConversionCodes.h"
 #include "FileJob.h"
 #include "RunObserver.h"
 #include "kernels/Conversion.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,26 +16,48 @@ namespace morvex {
 
 // The conversion number of a code given in any letter case of its ASCII letters
 // ("k8us" and "K8US" both give 18), or 0.
-int ReadCommandLineConversion(std::string_view code);
+int ReadCommandLineConversion(std::string_view code, PairSet pairs = PairSet::Window);
+
+// A code as the command line reads it: the source (none where the code's source
+// letter is "A": detection finds it) and the target.
+struct ConversionPair {
+    std::optional<Encoding> source;
+    Encoding target;
+};
+
+// Reads a code in any letter case: one of the codes of `pairs`, or on the command
+// line "A" followed by a target letter. Nothing for an unknown code.
+std::optional<ConversionPair> ReadConversionPair(std::string_view code, PairSet pairs);
 
 // The dBASE rule of this run: the window's target group shows "WINDOWS 1250" and
 // "zruš index" is checked at start, so a .DBF target gets 0x57 and a cleared index
 // flag, whatever the code.
 DbaseOptions CommandLineDbaseOptions();
 
+// How the run reads its parameters.
+struct ThreeParameterOptions {
+    DbaseOptions dbase = CommandLineDbaseOptions();
+    // The window's 39 codes, or the command line's 49 and "A" for a detected source.
+    PairSet pairs = PairSet::Window;
+    // "-" names standard input as the source and standard output as the target.
+    bool streams = false;
+};
+
 enum class ThreeParameterOutcome {
     Converted,
     UnknownCode,   // refused: no file was touched
     SameFile,      // refused: the target is the source; no file was touched
     DbaseIntoUtf8, // refused: a dBASE table into UTF-8; no file was touched
+    UndefinedPair, // refused: detection found no encoding, or the pair has no conversion
     Failed,        // a file could not be read or written: reported to the observer, and
                    // the target is as it was
 };
 
-// Converts `source` into `target` with the conversion `code`. The target is either
+// Converts `source` into `target` with the conversion `code`. A target file is either
 // its old content or the complete new text, never anything between.
 ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::string& source,
                                          const std::string& target, std::string_view code,
-                                         const DbaseOptions& dbase, RunObserver& observer);
+                                         const ThreeParameterOptions& options,
+                                         RunObserver& observer);
 
 } // namespace morvex

@@ -83,7 +83,9 @@ constexpr std::uint32_t LetterCharacter(std::size_t p) {
 // kernel tests show.)
 constexpr bool CodePagesAgreeWithLetterTables() {
     for (const EncodingInfo& info : kEncodings) {
-        if (info.codePage == nullptr) {
+        // (By encoding, not by a null pointer: a sanitizer build cannot compare
+        // addresses at compile time.)
+        if (info.encoding == Encoding::U || info.encoding == Encoding::US) {
             continue;
         }
         for (std::size_t p = 0; p < kLetterCount; ++p) {

@@ -91,8 +91,9 @@ void EncodeUtf8(Conversion& conversion, const CodePage& source) {
                  });
 }
 
-void DecodeUtf8(Conversion& conversion, const CodePage& target) {
-    Utf8Decoder decoder(target);
+namespace {
+
+void StreamDecoding(Conversion& conversion, Utf8Decoder& decoder) {
     StreamBlocks(conversion, conversion.OutputBuffer.data(),
                  [&decoder](const std::uint8_t* block, std::size_t size, std::uint8_t* out) {
                      return decoder.Decode(block, size, out);
@@ -103,6 +104,18 @@ void DecodeUtf8(Conversion& conversion, const CodePage& target) {
         conversion.OutputFile.Write(out, held);
         ReportProgress(conversion, static_cast<std::int64_t>(held));
     }
+}
+
+} // namespace
+
+void DecodeUtf8(Conversion& conversion, const CodePage& target) {
+    Utf8Decoder decoder(target);
+    StreamDecoding(conversion, decoder);
+}
+
+void DecodeUtf8ToAscii(Conversion& conversion, const LetterTable& ascii) {
+    Utf8Decoder decoder(ascii);
+    StreamDecoding(conversion, decoder);
 }
 
 } // namespace morvex

@@ -14,6 +14,8 @@ namespace morvex {
 void ConvertSingleByte(Conversion& conversion, const LetterTable& source,
                        const LetterTable& target);
 void DecodeUtf8(Conversion& conversion, const CodePage& target);
+// UTF-8 into ASCII: the 40 letters lose their accents, everything else is copied.
+void DecodeUtf8ToAscii(Conversion& conversion, const LetterTable& ascii);
 void EncodeUtf8(Conversion& conversion, const CodePage& source);
 
 // The step after every block: advances the counters by the bytes written for it and

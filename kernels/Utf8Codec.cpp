@@ -210,6 +210,15 @@ Utf8Decoder::Utf8Decoder(const CodePage& target) {
     std::sort(threeByte_.begin(), threeByte_.end());
 }
 
+Utf8Decoder::Utf8Decoder(const LetterTable& letters) {
+    for (std::size_t p = 0; p < kLetterCount; ++p) {
+        const auto lead = static_cast<std::uint32_t>(static_cast<std::uint8_t>(LetterOrder[p][0]));
+        const auto second =
+            static_cast<std::uint32_t>(static_cast<std::uint8_t>(LetterOrder[p][1]));
+        twoByte_[((lead & 0x1F) << 6 | (second & 0x3F)) - 0x80] = letters[p];
+    }
+}
+
 std::uint8_t Utf8Decoder::ThreeByteCharacter(std::uint32_t character) const {
     auto found = std::lower_bound(
         threeByte_.begin(), threeByte_.end(),

@@ -2,6 +2,7 @@
 
 #include "CodePages.h"
 #include "KernelPath.h"
+#include "LetterTables.h"
 
 #include <array>
 #include <cstddef>
@@ -56,6 +57,9 @@ private:
 class Utf8Decoder {
 public:
     explicit Utf8Decoder(const CodePage& target);
+    // Into a target that has only the 40 letters, each at its code in `letters` (the
+    // ASCII letters without accents).
+    explicit Utf8Decoder(const LetterTable& letters);
 
     void UsePath(KernelPath path) { vector_ = path == KernelPath::Avx512; }
 

@@ -86,7 +86,8 @@ TEST_P(Oracles, ConvertsAsTheOutsideToolsDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllConversions, Oracles,
-                         testing::ValuesIn(Conversions().begin(), Conversions().end()),
+                         testing::ValuesIn(Conversions(PairSet::CommandLine).begin(),
+                                           Conversions(PairSet::CommandLine).end()),
                          [](const testing::TestParamInfo<ConversionInfo>& p) {
                              return std::string(p.param.code);
                          });
@@ -204,7 +205,7 @@ TEST_F(Cli, AnOldLettersOnlyFileComesBackAsItWas) {
 TEST_F(Cli, UnknownCodeListsTheCodesAndTouchesNothing) {
     WriteFile(dir / "in", "\xE1");
     WriteFile(dir / "out", "keep");
-    for (const char* code : {"XX", "K8-US", "UL", "WW", ""}) {
+    for (const char* code : {"XX", "K8-US", "AX", "WW", "UU", ""}) {
         test::RunResult result = RunProgram({kMorvex, dir / "in", dir / "out", code});
         EXPECT_EQ(result.status, 2) << code;
         EXPECT_NE(result.err.find("LK KL WK"), std::string::npos) << result.err;
@@ -270,8 +271,10 @@ TEST_F(Cli, LineEndsRefuseTheSourceAsTarget) {
 TEST_F(Cli, InformationGoesToStandardOutput) {
     test::RunResult list = RunProgram({kMorvex, "--list"});
     EXPECT_EQ(list.status, 0);
-    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 39);
-    EXPECT_NE(list.out.find("18  K8US   KOI8CS"), std::string::npos) << list.out;
+    // All 49 codes, those the window offers marked, and a note.
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 49 + 2);
+    EXPECT_NE(list.out.find("18 * K8US   KOI8CS"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("47   UK8    UNICODE UTF-8"), std::string::npos) << list.out;
 
     test::RunResult help = RunProgram({kMorvex, "--help"});
     EXPECT_EQ(help.status, 0);
@@ -301,6 +304,124 @@ TEST_F(Cli, DetectNamesTheEncodingOfEachFile) {
     EXPECT_NE(partly.out.find("ascii.txt: kódování nenalezeno; Autodetekce: kameník-0"),
               std::string::npos);
     EXPECT_NE(partly.out.find("none: Nemohu otevřít soubor"), std::string::npos);
+}
+
+// Runs morvex through a shell for its redirections; names are passed as arguments.
+test::RunResult Shell(const std::string& script, const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> command = {"sh", "-c", script, kMorvex};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProgram(command);
+}
+
+TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
+    const Bytes windows = InEncoding(Encoding::W, MasterText());
+    const Bytes latin2 = InEncoding(Encoding::L, MasterText());
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "wl"}, windows).out, latin2);
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "WU"}, windows).out, MasterText());
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "UK8"}, MasterText()).out,
+              InEncoding(Encoding::K8, MasterText()));
+    // Detection reads the start of the stream and goes on with it.
+    const Bytes longer = windows + windows + windows + windows + windows + windows;
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "AU"}, longer).out,
+              Bytes(MasterText()) + MasterText() + MasterText() + MasterText() + MasterText() +
+                  MasterText());
+    // Into and out of files.
+    WriteFile(dir / "in", windows);
+    test::RunResult out = RunProgram({kMorvex, dir / "in", "-", "WI"});
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.out, InEncoding(Encoding::I, MasterText()));
+    ASSERT_EQ(RunProgram({kMorvex, "-", dir / "out", "WL"}, windows).status, 0);
+    EXPECT_EQ(ReadFile(dir / "out"), latin2);
+    // After "--" a name that begins with "-" is a file.
+    WriteFile(dir / "-x", windows);
+    ASSERT_EQ(Shell("cd \"$1\" && \"$0\" -- -x out2 WL", {dir.Path().string()}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "out2"), latin2);
+}
+
+TEST_F(Cli, ADbaseTableThroughAPipeKeepsItsHeader) {
+    Bytes table(40, '\xE1');
+    table[8] = 40;
+    table[9] = 0;
+    Bytes expected = table;
+    expected[28] = 0;
+    expected[29] = 0x57;
+    ASSERT_EQ(RunProgram({kMorvex, "-", dir / "out.DBF", "WL"}, table + "\xE1\x9A").status, 0);
+    EXPECT_EQ(ReadFile(dir / "out.DBF"), expected + "\xA0\xE7");
+    // A header shorter than the ten bytes that state it.
+    const Bytes tiny("\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\x04\x00\xE1\xE1", 12);
+    ASSERT_EQ(RunProgram({kMorvex, "-", dir / "tiny.DBF", "WL"}, tiny).status, 0);
+    EXPECT_EQ(ReadFile(dir / "tiny.DBF"),
+              tiny.substr(0, 4) + Bytes(4, '\xA0') + Bytes("\x04\x00", 2) + "\xA0\xA0");
+}
+
+TEST_F(Cli, InPlaceConvertsEveryFileAndGoesOnAfterAFailure) {
+    const Bytes windows = InEncoding(Encoding::W, MasterText());
+    const Bytes big = windows + Bytes(5000, 'x');
+    WriteFile(dir / "a.txt", windows);
+    WriteFile(dir / "b.txt", big); // too large for the file-size limit below
+    WriteFile(dir / "c.txt", windows);
+    WriteFile(dir / "d.bak", windows);
+    WriteFile(dir / "e.txt", windows);
+    WriteFile(dir / "e.bak", "older backup");
+    test::RunResult result =
+        RunProgram({"prlimit", "--fsize=4096", "--", kMorvex, "-i", "WU", dir / "a.txt",
+                    dir / "b.txt", dir / "c.txt", dir / "d.bak", dir / "e.txt"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find(dir / "b.txt"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("převedeno 2, přeskočeno 2, selhalo 1"), std::string::npos)
+        << result.err;
+    for (const char* name : {"a", "c"}) {
+        EXPECT_EQ(ReadFile(dir / (std::string(name) + ".txt")), MasterText()) << name;
+        EXPECT_EQ(ReadFile(dir / (std::string(name) + ".bak")), windows) << name;
+    }
+    EXPECT_EQ(ReadFile(dir / "b.txt"), big);
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.bak"));
+    EXPECT_EQ(ReadFile(dir / "d.bak"), windows);
+    EXPECT_EQ(ReadFile(dir / "e.txt"), windows);
+    EXPECT_EQ(ReadFile(dir / "e.bak"), "older backup");
+}
+
+TEST_F(Cli, AFolderOfMixedEncodingsDetectedAndConvertedIntoUtf8) {
+    std::filesystem::create_directory(dir / "mixed");
+    std::filesystem::create_directory(dir / "mixed/sub");
+    const Encoding encodings[] = {Encoding::W,  Encoding::L, Encoding::I, Encoding::K,
+                                  Encoding::K8, Encoding::M, Encoding::U};
+    for (Encoding encoding : encodings) {
+        WriteFile(dir / ("mixed/" + std::string(Describe(encoding).letter) + ".txt"),
+                  InEncoding(encoding, MasterText()));
+    }
+    WriteFile(dir / "mixed/ascii.txt", "nothing to detect\n");
+    WriteFile(dir / "mixed/sub/W.txt", InEncoding(Encoding::W, MasterText()));
+    test::RunResult result = RunProgram({kMorvex, "-i", "AU", dir / "mixed"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (Encoding encoding : encodings) {
+        const std::string name = dir / ("mixed/" + std::string(Describe(encoding).letter));
+        EXPECT_EQ(ReadFile(name + ".txt"), MasterText()) << name;
+        if (encoding != Encoding::U) { // UTF-8 into UTF-8 has no conversion: left alone
+            EXPECT_EQ(ReadFile(name + ".bak"), InEncoding(encoding, MasterText())) << name;
+        }
+    }
+    EXPECT_EQ(ReadFile(dir / "mixed/ascii.txt"), "nothing to detect\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "mixed/ascii.bak"));
+    EXPECT_NE(result.err.find("ascii.txt\": kódování nenalezeno"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFile(dir / "mixed/sub/W.txt"), InEncoding(Encoding::W, MasterText()));
+    // A mask takes only the files it names.
+    WriteFile(dir / "mixed/page.htm", InEncoding(Encoding::W, MasterText()));
+    WriteFile(dir / "mixed/page.html", InEncoding(Encoding::W, MasterText()));
+    ASSERT_EQ(RunProgram({kMorvex, "-i", "WU", dir / "mixed/*.htm"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "mixed/page.htm"), MasterText());
+    EXPECT_EQ(ReadFile(dir / "mixed/page.html"), InEncoding(Encoding::W, MasterText()));
+}
+
+TEST_F(Cli, DetectCanPrintJustTheCodeLetterForScripts) {
+    WriteFile(dir / "w.txt", InEncoding(Encoding::W, MasterText()));
+    WriteFile(dir / "k8.txt", InEncoding(Encoding::K8, MasterText()));
+    WriteFile(dir / "ascii.txt", "plain");
+    test::RunResult result = RunProgram(
+        {kMorvex, "--detect", "--code", dir / "w.txt", dir / "k8.txt", dir / "ascii.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "W\nK8\n-\n");
 }
 
 TEST_F(Cli, NoProgressBarWhenStandardErrorIsNoTerminal) {

@@ -35,8 +35,7 @@ protected:
 
     ThreeParameterOutcome RunThree(const std::string& source, const std::string& target,
                                    std::string_view code) {
-        return RunThreeParameters(conversion, source, target, code, CommandLineDbaseOptions(),
-                                  observer);
+        return RunThreeParameters(conversion, source, target, code, {}, observer);
     }
 
     test::TempDir dir;
@@ -212,8 +211,8 @@ TEST_F(FileJob, MissingSourceNamesTheFileAndCreatesNothing) {
 TEST_F(FileJob, ThreeParameterRunReportsAFailureAndLeavesNothing) {
     WriteFile(dir / "source", "\xE1");
     test::RecordingObserver recording;
-    EXPECT_EQ(RunThreeParameters(conversion, dir / "source", dir / "no/such/target", "WL",
-                                 CommandLineDbaseOptions(), recording),
+    EXPECT_EQ(RunThreeParameters(conversion, dir / "source", dir / "no/such/target", "WL", {},
+                                 recording),
               ThreeParameterOutcome::Failed);
     ASSERT_EQ(recording.failures.size(), 1u);
     EXPECT_NE(recording.failures[0].find(dir / "no/such/target"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,7 +43,8 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}
+    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)),
+      unread_(std::move(other.unread_)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -51,6 +53,7 @@ File& File::operator=(File&& other) noexcept {
         }
         fd_ = std::exchange(other.fd_, -1);
         name_ = std::move(other.name_);
+        unread_ = std::move(other.unread_);
     }
     return *this;
 }
@@ -77,8 +80,16 @@ File File::CreateNew(const std::string& name) {
     return File(OpenOrThrow(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW), name);
 }
 
+void File::Unread(const std::uint8_t* data, std::size_t size) {
+    unread_.insert(0, reinterpret_cast<const char*>(data), size);
+}
+
 std::size_t File::Read(std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
+    std::size_t done = std::min(size, unread_.size());
+    if (done > 0) {
+        std::memcpy(data, unread_.data(), done);
+        unread_.erase(0, done);
+    }
     while (done < size) {
         ssize_t got = ::read(fd_, data + done, size - done);
         if (got < 0) {

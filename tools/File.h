@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -52,6 +53,9 @@ public:
 
     // Reads until `size` bytes are in or the file ends; returns the bytes read.
     std::size_t Read(std::uint8_t* data, std::size_t size);
+    // Puts bytes back in front of what is still to be read: a stream that cannot seek
+    // (standard input) can be looked at before it is converted.
+    void Unread(const std::uint8_t* data, std::size_t size);
     void Write(const std::uint8_t* data, std::size_t size);
     void Seek(std::int64_t offset);
     std::int64_t Size() const;
@@ -63,6 +67,7 @@ private:
 
     int fd_ = -1;
     std::string name_;
+    std::string unread_; // bytes put back, read before the descriptor's
 };
 
 // Removes a file; false when it could not be removed (a missing file included).

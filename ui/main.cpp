@@ -52,6 +52,7 @@ int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
     case morvex::ThreeParameterOutcome::UnknownCode:
     case morvex::ThreeParameterOutcome::SameFile:
     case morvex::ThreeParameterOutcome::DbaseIntoUtf8:
+    case morvex::ThreeParameterOutcome::UndefinedPair:
         break;
     }
     return 2;

@@ -554,7 +554,7 @@ void TForm1::RunCommandLine() {
     }
     RunExclusive([this] {
         commandLineOutcome_ = RunThreeParameters(conversion_, parameters_[0], parameters_[1],
-                                                 parameters_[2], WindowDbaseOptions(), *this);
+                                                 parameters_[2], {.dbase = WindowDbaseOptions()}, *this);
         if (!ShowFailure()) { // a file error leaves the window open
             close();
         }
