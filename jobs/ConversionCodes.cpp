@@ -12,6 +12,7 @@ using enum Encoding;
 
 constexpr std::size_t kWindowConversions = 39;
 
+// clang-format off
 constexpr std::array<ConversionInfo, 49> kConversions = {{
     {1, "LK", L, K},    {2, "KL", K, L},      {3, "WK", W, K},    {4, "WL", W, L},
     {5, "KW", K, W},    {6, "LW", L, W},      {7, "LUS", L, US},  {8, "KUS", K, US},
@@ -28,6 +29,7 @@ constexpr std::array<ConversionInfo, 49> kConversions = {{
     {44, "MK8", M, K8}, {45, "UL", U, L},     {46, "UK", U, K},   {47, "UK8", U, K8},
     {48, "UM", U, M},   {49, "UUS", U, US},
 }};
+// clang-format on
 
 constexpr bool CodesMatchEncodings() {
     for (std::size_t row = 0; row < kConversions.size(); ++row) {
@@ -44,8 +46,8 @@ static_assert(CodesMatchEncodings(), "numbers run 1 to 49 and 34 to 39 convert i
 } // namespace
 
 std::span<const ConversionInfo> Conversions(PairSet pairs) {
-    return std::span(kConversions).first(pairs == PairSet::Window ? kWindowConversions
-                                                                  : kConversions.size());
+    return std::span(kConversions)
+        .first(pairs == PairSet::Window ? kWindowConversions : kConversions.size());
 }
 
 int FindConversionNumber(std::string_view code, PairSet pairs) {
