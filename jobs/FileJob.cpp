@@ -101,8 +101,7 @@ WriteOutcome ConvertFile(Conversion& conversion, File input, const std::string& 
     return WriteOutcome::Written;
 }
 
-void ConvertToStream(Conversion& conversion, File source, File& output,
-                     const DbaseOptions& dbase) {
+void ConvertToStream(Conversion& conversion, File source, File& output, const DbaseOptions& dbase) {
     conversion.SourceFileName = source.Name();
     conversion.TargetFileName = output.Name();
     struct CloseJobFiles {

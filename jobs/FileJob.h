@@ -38,8 +38,7 @@ WriteOutcome ConvertFile(Conversion& conversion, File source, const std::string&
                          const DbaseOptions& dbase);
 // Converts `source` into `output`, a stream that is written as it goes (standard
 // output); `output` stays open.
-void ConvertToStream(Conversion& conversion, File source, File& output,
-                     const DbaseOptions& dbase);
+void ConvertToStream(Conversion& conversion, File source, File& output, const DbaseOptions& dbase);
 
 enum class InPlaceOutcome {
     Converted,

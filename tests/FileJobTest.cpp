@@ -211,9 +211,9 @@ TEST_F(FileJob, MissingSourceNamesTheFileAndCreatesNothing) {
 TEST_F(FileJob, ThreeParameterRunReportsAFailureAndLeavesNothing) {
     WriteFile(dir / "source", "\xE1");
     test::RecordingObserver recording;
-    EXPECT_EQ(RunThreeParameters(conversion, dir / "source", dir / "no/such/target", "WL", {},
-                                 recording),
-              ThreeParameterOutcome::Failed);
+    EXPECT_EQ(
+        RunThreeParameters(conversion, dir / "source", dir / "no/such/target", "WL", {}, recording),
+        ThreeParameterOutcome::Failed);
     ASSERT_EQ(recording.failures.size(), 1u);
     EXPECT_NE(recording.failures[0].find(dir / "no/such/target"), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>

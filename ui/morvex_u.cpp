@@ -553,8 +553,9 @@ void TForm1::RunCommandLine() {
         return; // a missing source: the next activation looks again
     }
     RunExclusive([this] {
-        commandLineOutcome_ = RunThreeParameters(conversion_, parameters_[0], parameters_[1],
-                                                 parameters_[2], {.dbase = WindowDbaseOptions()}, *this);
+        commandLineOutcome_ =
+            RunThreeParameters(conversion_, parameters_[0], parameters_[1], parameters_[2],
+                               {.dbase = WindowDbaseOptions()}, *this);
         if (!ShowFailure()) { // a file error leaves the window open
             close();
         }
