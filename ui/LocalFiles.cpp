@@ -24,7 +24,11 @@ QString ShownName(const std::string& name) {
 }
 
 std::string ReadFileBytes(const QString& name, std::size_t most) {
-    File file = File::OpenRead(LocalName(name));
+    return ReadFileBytes(LocalName(name), most);
+}
+
+std::string ReadFileBytes(const std::string& localName, std::size_t most) {
+    File file = File::OpenRead(localName);
     std::string bytes(most, '\0');
     bytes.resize(file.Read(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
     file.Close();

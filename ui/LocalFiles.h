@@ -14,6 +14,7 @@ QString ShownName(const std::string& name);
 
 // At most `most` bytes from the start of a file; throws FileError.
 std::string ReadFileBytes(const QString& name, std::size_t most);
+std::string ReadFileBytes(const std::string& localName, std::size_t most);
 // Writes the bytes as the file's whole new content, replacing it in one step (or
 // creating it); throws FileError.
 void WriteFileBytes(const QString& name, std::string_view bytes);

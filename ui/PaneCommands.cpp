@@ -115,29 +115,37 @@ void TForm1::BitBtn8Click() {
     Guarded([this] {
         desktop_.RunOpenDialog(this, OpenDialog1); // after Cancel, the name it held
         Edit1->setText(OpenDialog1.fileName);
-        const QString name = Edit1->text();
-        if (FileSizeOf(LocalName(name)) <= kWholeLoadLimit) {
-            Memo1->setPlainText(
-                PaneText(ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit))));
-            return;
-        }
-        // Too big for the pane: its start goes in after the pane's last line, which an
-        // empty pane, or one that ends in a line break, already has waiting.
-        QTextCursor end(Memo1->document());
-        end.movePosition(QTextCursor::End);
-        if (!end.block().text().isEmpty()) {
-            end.insertBlock();
-        }
-        end.insertText(PaneText(ReadFileBytes(name, kPartialLoadBytes)));
-        desktop_.Beep();
-        desktop_.ShowMessage(this, MessageKind::Warning,
-                             QString("Velikost souboru přesahuje kapacitu edit. okna %1 znaků!\r"
-                                     "Toto je nahraných prvních %2 znaků.\r"
-                                     "Tento soubor převeďte jako převod ze souboru do souboru, "
-                                     "kde je neomezená velikost!")
-                                 .arg(kWholeLoadLimit)
-                                 .arg(kPartialLoadBytes));
+        LoadInputPane(LocalName(Edit1->text()));
     });
+}
+
+void TForm1::OpenFile(const std::string& name) {
+    Edit1->setText(ShownName(name));
+    Guarded([this, &name] { LoadInputPane(name); });
+}
+
+void TForm1::LoadInputPane(const std::string& name) {
+    if (FileSizeOf(name) <= kWholeLoadLimit) {
+        Memo1->setPlainText(
+            PaneText(ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit))));
+        return;
+    }
+    // Too big for the pane: its start goes in after the pane's last line, which an
+    // empty pane, or one that ends in a line break, already has waiting.
+    QTextCursor end(Memo1->document());
+    end.movePosition(QTextCursor::End);
+    if (!end.block().text().isEmpty()) {
+        end.insertBlock();
+    }
+    end.insertText(PaneText(ReadFileBytes(name, kPartialLoadBytes)));
+    desktop_.Beep();
+    desktop_.ShowMessage(this, MessageKind::Warning,
+                         QString("Velikost souboru přesahuje kapacitu edit. okna %1 znaků!\r"
+                                 "Toto je nahraných prvních %2 znaků.\r"
+                                 "Tento soubor převeďte jako převod ze souboru do souboru, "
+                                 "kde je neomezená velikost!")
+                             .arg(kWholeLoadLimit)
+                             .arg(kPartialLoadBytes));
 }
 
 void TForm1::SavePane(const QPlainTextEdit* pane) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -58,9 +59,31 @@ int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
     return 2;
 }
 
+void PrintHelp() {
+    std::fputs("Použití:\n"
+               "  morvex32                   okno převodníku\n"
+               "  morvex32 SOUBOR            okno se SOUBOREM načteným ve vstupním okně\n"
+               "  morvex32 ZDROJ CÍL KÓD     převede ZDROJ do CÍL a skončí (bez displeje\n"
+               "                             mimo obrazovku); návratový kód 0 převedeno,\n"
+               "                             1 soubor nelze číst či zapsat, 2 odmítnuto\n"
+               "  morvex32 --help | --version\n"
+               "\n"
+               "Kódy převodů vypíše morvex --list; příkazový řádek popisuje man morvex32.\n",
+               stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Asked only for help or the version: told, with no display needed.
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        PrintHelp();
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("morvex32 %s\n", MORVEX_VERSION);
+        return 0;
+    }
     morvex::CleanUpTemporariesOnSignals();
     // Without a display, or with one that does not answer (a cron job, an ended
     // ssh -X session), Qt falls back to the offscreen platform instead of aborting.
@@ -105,5 +128,8 @@ int main(int argc, char** argv) {
         window.setGeometry(screen->availableGeometry());
     }
     window.showMaximized();
+    if (parameters.size() == 1) {
+        window.OpenFile(parameters[0]);
+    }
     return application.exec();
 }

@@ -180,6 +180,10 @@ public:
     void RestoreTitle() override;
     void ProcessPendingMessages() override;
 
+    // Started with one parameter, a file: loads it into the input pane as "Načti"
+    // would, its name in "Zdroj:".
+    void OpenFile(const std::string& name);
+
     // What a run reports.
     void DirectoryRunStarted() override;
     void Converting(const std::string& source, const std::string& target) override;
@@ -242,6 +246,7 @@ private:
     bool ShowFailure();
     void RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&));
     void SavePane(const QPlainTextEdit* pane);
+    void LoadInputPane(const std::string& name);
     // Every line as displayed, the empty one after a final line break included.
     static QStringList LinesAsShown(const QPlainTextEdit* pane);
     void PrintPane();

@@ -115,6 +115,15 @@ TEST_F(Headless, ThreeParametersNeedNoWorkingFolder) {
     EXPECT_EQ(ReadFile(dir / "out.txt"), "\xE1\x9A");
 }
 
+TEST_F(Headless, HelpAndVersionPrintAndExitWithoutAScreen) {
+    test::RunResult help = RunWithoutScreen({"--help"}, dir / "run");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("morvex32 ZDROJ CÍL KÓD"), std::string::npos) << help.out;
+    test::RunResult version = RunWithoutScreen({"--version"}, dir / "run");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "morvex32 5.2\n");
+}
+
 TEST_F(Headless, WithoutParametersItSaysItNeedsAScreen) {
     test::RunResult result = RunWithoutScreen({}, dir / "run");
     EXPECT_EQ(result.status, 1);

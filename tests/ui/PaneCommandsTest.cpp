@@ -93,6 +93,15 @@ private slots:
                              "neomezená velikost!"});
     }
 
+    void startedWithAFileTheWindowLoadsIt() {
+        WriteFile(*dir / "dopis.txt", "\x9Alu\r\nx");
+        window->OpenFile(*dir / "dopis.txt");
+        QCOMPARE(window->Memo1->toPlainText(), morvex::PaneText("\x9Alu\r\nx"));
+        QCOMPARE(window->Edit1->text(), Q(*dir / "dopis.txt"));
+        window->OpenFile(*dir / "missing.txt"); // an error box, and the window goes on
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+    }
+
     void loadingAnEmptyFileEmptiesThePane() {
         WriteFile(*dir / "empty.txt", "");
         window->Memo1->setPlainText("old");
