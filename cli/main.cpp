@@ -41,7 +41,7 @@ void PrintUsage(std::FILE* stream) {
         "  morvex --linux-win ZDROJ [CÍL]      konce řádků LF na CR LF\n"
         "  morvex --win-linux ZDROJ [CÍL]      konce řádků CR LF na LF\n"
         "  morvex --detect [--code] SOUBOR...  zjistí kódování souborů (--code: jen písmeno)\n"
-        "  morvex --list                       vypíše kódy převodů\n"
+        "  morvex --list [--code]              vypíše kódy převodů (--code: jen kódy)\n"
         "  morvex --help | --version\n"
         "\n"
         "Volby:\n"
@@ -74,6 +74,16 @@ std::string PadRight(std::string_view text, std::size_t width) {
         padded.append(width - characters, ' ');
     }
     return padded;
+}
+
+// The codes alone, one a line, for completion and scripts: the 49 and the A codes.
+void PrintCodes() {
+    for (const ConversionInfo& info : Conversions(PairSet::CommandLine)) {
+        std::printf("%.*s\n", static_cast<int>(info.code.size()), info.code.data());
+    }
+    for (const EncodingInfo& target : kEncodings) {
+        std::printf("A%.*s\n", static_cast<int>(target.letter.size()), target.letter.data());
+    }
 }
 
 void PrintConversions() {
@@ -338,7 +348,7 @@ int Run(const std::vector<std::string>& words) {
         return kSuccess;
     }
     if (command == "--list" && operands.empty()) {
-        PrintConversions();
+        arguments.detectCode ? PrintCodes() : PrintConversions();
         return kSuccess;
     }
     if ((command == "--linux-win" || command == "--win-linux") &&

@@ -424,6 +424,22 @@ TEST_F(Cli, DetectCanPrintJustTheCodeLetterForScripts) {
     EXPECT_EQ(result.out, "W\nK8\n-\n");
 }
 
+TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
+    const std::string morvexFolder = std::filesystem::path(kMorvex).parent_path().string();
+    auto complete = [&](const std::string& words, int current) {
+        const std::string script = "PATH=\"$1:$PATH\"; source \"$2\"; COMP_WORDS=(" + words +
+                                   "); COMP_CWORD=" + std::to_string(current) +
+                                   "; _morvex; printf '%s' \"${COMPREPLY[*]}\"";
+        return RunProgram({"bash", "-c", script, "bash", morvexFolder, MORVEX_COMPLETION_PATH}).out;
+    };
+    EXPECT_EQ(complete("morvex -i wu", 2), "WUS WU");
+    EXPECT_EQ(complete("morvex in out k8", 3), "K8W K8US K8L K8I K8K K8M K8U");
+    EXPECT_EQ(complete("morvex -i a", 2), "AK AL AW AI AK8 AM AU AUS");
+    EXPECT_EQ(complete("morvex --in", 1), "--in-place");
+    EXPECT_EQ(complete("morvex in", 1), "");       // a file name: bash's own completion
+    EXPECT_EQ(complete("morvex -- -i wu", 3), ""); // after --, -i is a file name
+}
+
 TEST_F(Cli, NoProgressBarWhenStandardErrorIsNoTerminal) {
     WriteFile(dir / "in", Bytes(200000, 'x'));
     test::RunResult result = RunProgram({kMorvex, dir / "in", dir / "out", "WL"});

@@ -10,7 +10,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=cz.morvex32.Morvex32
 for file in bin/morvex32 bin/morvex share/morvex32/index.html \
             share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-            share/icons/hicolor/scalable/apps/$id.svg; do
+            share/icons/hicolor/scalable/apps/$id.svg \
+            share/man/man1/morvex.1.gz share/man/man1/morvex32.1.gz \
+            share/man/cs/man1/morvex.1.gz share/man/cs/man1/morvex32.1.gz \
+            share/bash-completion/completions/morvex share/bash-completion/completions/morvex32; do
   [[ -e $prefix/$file ]] || { echo "missing: $file"; exit 1; }
 done
 desktop-file-validate "$prefix/share/applications/$id.desktop"
@@ -23,4 +26,24 @@ printf 'a' > "$source_file"
 message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$prefix" \
           XDG_CONFIG_HOME="$prefix" "$prefix/bin/morvex32" "$source_file" "$prefix/out.txt" XX 2>&1 || true)
 [[ $message == *"$prefix/share/morvex32/index.html"* ]] || { echo "help page not found: $message"; exit 1; }
+# The man pages render without a warning, with every section a reader looks for.
+for page in man1/morvex.1.gz man1/morvex32.1.gz cs/man1/morvex.1.gz cs/man1/morvex32.1.gz; do
+  warnings=$(LANG=C.UTF-8 MANWIDTH=80 man -l --warnings=w "$prefix/share/man/$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || { echo "$page: $warnings"; exit 1; }
+  text=$(LANG=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/$page" 2>/dev/null)
+  case $page in
+    cs/*) sections=("JMÉNO" "POUŽITÍ" "NÁVRATOVÝ KÓD" "PŘÍKLADY") ;;
+    *) sections=("NAME" "SYNOPSIS" "EXIT STATUS" "EXAMPLES") ;;
+  esac
+  for section in "${sections[@]}"; do
+    [[ $text == *"$section"* ]] || { echo "$page: no $section"; exit 1; }
+  done
+done
+# Every option of morvex --help is in its man pages.
+for option in $("$prefix/bin/morvex" --help | grep -o -- '--[a-z-]*' | sort -u); do
+  for page in man1/morvex.1.gz cs/man1/morvex.1.gz; do
+    zcat "$prefix/share/man/$page" | sed 's/\\-/-/g' | grep -q -- "$option" ||
+      { echo "$page lacks $option"; exit 1; }
+  done
+done
 echo "installed tree complete"
