@@ -440,6 +440,26 @@ TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
     EXPECT_EQ(complete("morvex -- -i wu", 3), ""); // after --, -i is a file name
 }
 
+TEST_F(Cli, GnuParallelConvertsAFolderAsTheReadmeShows) {
+    // The README's local form, with many files to each morvex call.
+    std::filesystem::create_directories(dir / "archive/2019");
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back(dir / ("archive/" + std::string(i % 2 ? "2019/" : "") + "t" +
+                               std::to_string(i) + ".txt"));
+        WriteFile(names.back(), InEncoding(i % 3 ? Encoding::W : Encoding::L, MasterText()));
+    }
+    test::RunResult result = Shell("cd \"$1\" && find archive -type f ! -name '*.bak' -print0 |"
+                                   " parallel --will-cite -0 -X -j2 \"$0\" -i AU",
+                                   {dir.Path().string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(ReadFile(names[i]), MasterText()) << names[i];
+        EXPECT_EQ(ReadFile(names[i].substr(0, names[i].size() - 4) + ".bak"),
+                  InEncoding(i % 3 ? Encoding::W : Encoding::L, MasterText()));
+    }
+}
+
 TEST_F(Cli, NoProgressBarWhenStandardErrorIsNoTerminal) {
     WriteFile(dir / "in", Bytes(200000, 'x'));
     test::RunResult result = RunProgram({kMorvex, dir / "in", dir / "out", "WL"});
