@@ -1,0 +1,33 @@
+// The window's directory run, offscreen: the seconds that "Adresář" with Convert
+// takes to convert every file of a folder from Windows 1250 into UTF-8, started as a
+// user would start it.
+//   window_directory_run FOLDER
+
+#include "ui/DesktopServices.h"
+#include "ui/morvex_u.h"
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("window_directory_run FOLDER\n", stderr);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    morvex::ConsoleDesktop desktop;
+    morvex::TForm1 window(desktop, {});
+    window.RadioButton1->setChecked(true);  // Windows 1250
+    window.RadioButton21->setChecked(true); // into UTF-8
+    window.RadioButton18->setChecked(true); // a folder
+    window.RadioButton19->setChecked(true);
+    window.Edit1->setText(QString::fromLocal8Bit(argv[1]) + "/*.*");
+    const auto start = std::chrono::steady_clock::now();
+    window.BitBtn1->click();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%.6f\n", took.count());
+    return 0;
+}
