@@ -32,15 +32,6 @@ using test::WriteFile;
 const std::string kMorvex = MORVEX_CLI_PATH;
 const std::string kMorvex32 = MORVEX32_PATH;
 
-std::map<std::string, Bytes> Listing(const fs::path& folder) {
-    std::map<std::string, Bytes> listing;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        listing[entry.path().filename().string()] =
-            entry.is_regular_file() ? ReadFile(entry.path().string()) : Bytes("?");
-    }
-    return listing;
-}
-
 // A text of letters that grows when converted into UTF-8.
 Bytes LetterText(std::size_t size) {
     Bytes text;
@@ -93,7 +84,7 @@ TEST_F(Faults, FileSizeLimitFailsMorvexWithAMessageAndKeepsTheOldTarget) {
     const Bytes text = LetterText(300000);
     WriteFile(dir / "in.txt", text);
     WriteFile(dir / "out.txt", "old target");
-    const auto before = Listing(dir.Path());
+    const auto before = test::FolderListing(dir.Path());
     for (const char* limit : {"0", "1", "65536", "299999", "400000"}) {
         const test::RunResult result =
             test::RunProgram({"prlimit", std::string("--fsize=") + limit, "--", kMorvex,
@@ -101,20 +92,20 @@ TEST_F(Faults, FileSizeLimitFailsMorvexWithAMessageAndKeepsTheOldTarget) {
         EXPECT_EQ(result.status, 1) << limit;
         EXPECT_NE(result.err.find(dir / "out.txt"), std::string::npos) << limit << result.err;
         EXPECT_NE(result.err.find("File too large"), std::string::npos) << limit << result.err;
-        EXPECT_EQ(Listing(dir.Path()), before) << limit;
+        EXPECT_EQ(test::FolderListing(dir.Path()), before) << limit;
     }
 }
 
 TEST_F(Faults, FileSizeLimitFailsTheWindowsThreeParameterRunAlike) {
     WriteFile(dir / "in.txt", LetterText(300000));
-    const auto before = Listing(dir.Path());
+    const auto before = test::FolderListing(dir.Path());
     const test::RunResult result = test::RunProgram(
         {"prlimit", "--fsize=65536", "--", "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
          "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR=" + (dir / "run"), "XDG_CONFIG_HOME=" + (dir / "run"),
          kMorvex32, dir / "in.txt", dir / "out.txt", "WU"});
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
-    auto after = Listing(dir.Path());
+    auto after = test::FolderListing(dir.Path());
     after.erase("run"); // the window's private working folder
     EXPECT_EQ(after, before);
 }
@@ -124,7 +115,7 @@ TEST_F(Faults, FileSizeLimitFailsTheInPlaceRunWithTheFolderAsItWas) {
     for (rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{199999}, rlim_t{250000}}) {
         test::TempDir folder;
         WriteFile(folder / "a.html", "<meta charset=windows-1250>" + text);
-        const auto before = Listing(folder.Path());
+        const auto before = test::FolderListing(folder.Path());
         const int status = InChild([&] {
             CleanUpTemporariesOnSignals();
             const rlimit fsize{limit, limit};
@@ -141,7 +132,7 @@ TEST_F(Faults, FileSizeLimitFailsTheInPlaceRunWithTheFolderAsItWas) {
         });
         ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0) << limit;
-        EXPECT_EQ(Listing(folder.Path()), before) << limit;
+        EXPECT_EQ(test::FolderListing(folder.Path()), before) << limit;
     }
 }
 
@@ -154,24 +145,24 @@ TEST_F(Faults, FullFileSystemFailsEveryWriterWithTheFolderAsItWas) {
     }
     WriteFile(folder + "/a.txt", LetterText(80000)); // grows beyond what is left
     WriteFile(folder + "/out.txt", "old target");
-    const auto before = Listing(folder);
+    const auto before = test::FolderListing(folder);
 
     const test::RunResult cli =
         test::RunProgram({kMorvex, folder + "/a.txt", folder + "/out.txt", "WU"});
     EXPECT_EQ(cli.status, 1);
     EXPECT_NE(cli.err.find("No space left"), std::string::npos) << cli.err;
-    EXPECT_EQ(Listing(folder), before);
+    EXPECT_EQ(test::FolderListing(folder), before);
 
     SilentProgressView view;
     Conversion conversion(view);
     test::RecordingObserver observer;
     const RunRequest request{.source = Encoding::W, .target = Encoding::U};
     EXPECT_EQ(RunInPlace(conversion, folder + "/a.txt", request, observer).failed, 1);
-    EXPECT_EQ(Listing(folder), before);
+    EXPECT_EQ(test::FolderListing(folder), before);
 
     const test::RunResult lineEnds = test::RunProgram({kMorvex, "--linux-win", folder + "/a.txt"});
     EXPECT_EQ(lineEnds.status, 1);
-    EXPECT_EQ(Listing(folder), before);
+    EXPECT_EQ(test::FolderListing(folder), before);
 }
 
 TEST_F(Faults, ReadOnlyFolderFailsWithItsReasonAndChangesNothing) {
@@ -183,7 +174,7 @@ TEST_F(Faults, ReadOnlyFolderFailsWithItsReasonAndChangesNothing) {
     }
     WriteFile(folder + "/a.txt", LetterText(1000));
     ASSERT_TRUE(small.MakeReadOnly());
-    const auto before = Listing(folder);
+    const auto before = test::FolderListing(folder);
     SilentProgressView view;
     Conversion conversion(view);
     test::RecordingObserver observer;
@@ -191,7 +182,7 @@ TEST_F(Faults, ReadOnlyFolderFailsWithItsReasonAndChangesNothing) {
     EXPECT_EQ(RunInPlace(conversion, folder + "/a.txt", request, observer).failed, 1);
     ASSERT_EQ(observer.failures.size(), 1u);
     EXPECT_NE(observer.failures[0].find("Read-only file system"), std::string::npos);
-    EXPECT_EQ(Listing(folder), before);
+    EXPECT_EQ(test::FolderListing(folder), before);
 }
 
 TEST_F(Faults, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
@@ -208,7 +199,8 @@ TEST_F(Faults, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << signal;
         EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(Listing(dir.Path()), (std::map<std::string, Bytes>{{"target", "old target"}}));
+        EXPECT_EQ(test::FolderListing(dir.Path()),
+                  (std::map<std::string, Bytes>{{"target", "old target"}}));
     }
 }
 

@@ -25,25 +25,6 @@ using Strings = std::vector<std::string>;
 const Bytes kWindows = "\x8E\x6Clu\x9Dou\xE8k\xFD k\xF9\xF2\r\n";   // Žluťoučký kůň
 const Bytes kLatin2 = "\xA6\x6Clu\x9Cou\x9F\x6B\xEC k\x85\xE5\r\n"; // the same in Latin II
 
-// Every name in a folder with its content ("/" for a folder, "->" and the target for
-// a link): what a folder holds, to compare before and after.
-std::map<std::string, Bytes> Listing(const fs::path& folder) {
-    std::map<std::string, Bytes> listing;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink()) {
-            listing[name] = "-> " + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            listing[name] = "/";
-        } else if (entry.is_regular_file()) {
-            listing[name] = ReadFile(entry.path().string());
-        } else {
-            listing[name] = "special";
-        }
-    }
-    return listing;
-}
-
 class InPlaceRun : public testing::Test {
 protected:
     RunOutcome RunFile(const std::string& file) {
@@ -72,7 +53,7 @@ TEST_F(InPlaceRun, ConvertsAFileAndKeepsTheOriginalAsItsBackup) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(observer.reports,
               Strings{"converting " + (dir / "text.bak") + " -> " + (dir / "text.txt")});
-    EXPECT_EQ(Listing(dir.Path()).size(), 2u); // no temporary file is left
+    EXPECT_EQ(test::FolderListing(dir.Path()).size(), 2u); // no temporary file is left
 }
 
 TEST_F(InPlaceRun, DetectsTheSourceFirstWhenAsked) {
@@ -106,13 +87,13 @@ TEST_F(InPlaceRun, RefusalsAndSkipsChangeNothing) {
         if (c.backupTaken) {
             WriteFile(folder / "taken.bak", "older backup");
         }
-        const auto before = Listing(folder.Path());
+        const auto before = test::FolderListing(folder.Path());
         request.target = c.target;
         request.detect = true; // a taken backup name is seen before detection
         observer.reports.clear();
         const RunOutcome outcome = RunFile(folder / c.name);
         EXPECT_EQ(outcome.converted, 0) << c.name;
-        EXPECT_EQ(Listing(folder.Path()), before) << c.name;
+        EXPECT_EQ(test::FolderListing(folder.Path()), before) << c.name;
         ASSERT_FALSE(observer.reports.empty()) << c.name;
         EXPECT_EQ(observer.reports.back(), c.report + " " + (folder / c.name)) << c.name;
     }
@@ -194,9 +175,9 @@ TEST_F(InPlaceRun, FolderRunConvertsRegularFilesOnlyInNameOrder) {
     EXPECT_FALSE(conversion.DirectoryRun);
 
     // A second run converts nothing.
-    const auto before = Listing(dir / "d");
+    const auto before = test::FolderListing(dir / "d");
     EXPECT_EQ(RunFolder(dir / "d/*.*").converted, 0);
-    EXPECT_EQ(Listing(dir / "d"), before);
+    EXPECT_EQ(test::FolderListing(dir / "d"), before);
 }
 
 TEST_F(InPlaceRun, FolderRunTakesNamesThatAreNoUtf8AsTheirBytes) {
@@ -230,7 +211,7 @@ TEST_F(InPlaceRun, FolderRunWithAnUndefinedPairRenamesNothing) {
     request.target = Encoding::K8;
     const RunOutcome outcome = RunFolder(dir / "d/*.*");
     EXPECT_EQ(outcome.refusal, Refusal::UndefinedPair);
-    EXPECT_EQ(Listing(dir / "d").size(), 1u);
+    EXPECT_EQ(test::FolderListing(dir / "d").size(), 1u);
 }
 
 TEST_F(InPlaceRun, FolderRunIntoUtf8DeclaresItInPagesWhenAsked) {

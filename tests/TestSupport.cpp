@@ -36,6 +36,24 @@ void WriteFile(const std::string& path, const Bytes& content) {
     }
 }
 
+std::map<std::string, Bytes> FolderListing(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, Bytes> listing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            listing[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            listing[name] = "/";
+        } else if (entry.is_regular_file()) {
+            listing[name] = ReadFile(entry.path().string());
+        } else {
+            listing[name] = "special";
+        }
+    }
+    return listing;
+}
+
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

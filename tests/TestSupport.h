@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ private:
 };
 
 void WriteFile(const std::string& path, const Bytes& content);
+
+// Every name in a folder with its content ("/" for a folder, "-> " and the target for a
+// symbolic link, "special" for anything else): what a folder holds, to compare before
+// and after.
+std::map<std::string, Bytes> FolderListing(const std::filesystem::path& folder);
 Bytes ReadFile(const std::string& path);
 
 struct RunResult {

@@ -40,10 +40,11 @@ for page in man1/morvex.1.gz man1/morvex32.1.gz cs/man1/morvex.1.gz cs/man1/morv
   done
 done
 # Every option of morvex --help is in its man pages.
-for option in $("$prefix/bin/morvex" --help | grep -o -- '--[a-z-]*' | sort -u); do
-  for page in man1/morvex.1.gz cs/man1/morvex.1.gz; do
-    zcat "$prefix/share/man/$page" | sed 's/\\-/-/g' | grep -q -- "$option" ||
-      { echo "$page lacks $option"; exit 1; }
+help=$("$prefix/bin/morvex" --help)
+for page in man1/morvex.1.gz cs/man1/morvex.1.gz; do
+  text=$(zcat "$prefix/share/man/$page" | sed 's/\\-/-/g')
+  for option in $(grep -o -- '--[a-z-]*' <<<"$help" | sort -u); do
+    [[ $text == *"$option"* ]] || { echo "$page lacks $option"; exit 1; }
   done
 done
 echo "installed tree complete"
