@@ -120,9 +120,13 @@ void ConvertToStream(Conversion& conversion, File source, File& output, const Db
 
 InPlaceOutcome ConvertFileInPlace(Conversion& conversion, const std::string& file,
                                   const std::string& backup, const DbaseOptions& dbase) {
+    return ConvertFileInPlace(conversion, File::OpenRead(file), backup, dbase);
+}
+
+InPlaceOutcome ConvertFileInPlace(Conversion& conversion, File input, const std::string& backup,
+                                  const DbaseOptions& dbase) {
     conversion.SourceFileName = backup;
-    conversion.TargetFileName = file;
-    File input = File::OpenRead(file);
+    conversion.TargetFileName = input.Name();
     Replacement replacement = Replacement::InPlaceOf(input);
     RunInto(conversion, std::move(input), replacement, dbase);
     return replacement.CommitKeepingBackup(backup) ? InPlaceOutcome::Converted

@@ -50,6 +50,9 @@ enum class InPlaceOutcome {
 // original, and after a failure the folder holds what it held before.
 InPlaceOutcome ConvertFileInPlace(Conversion& conversion, const std::string& file,
                                   const std::string& backup, const DbaseOptions& dbase);
+// The same for the file already open as `file`.
+InPlaceOutcome ConvertFileInPlace(Conversion& conversion, File file, const std::string& backup,
+                                  const DbaseOptions& dbase);
 
 // The job on the files already open as conversion.InputFile and OutputFile.
 void RunConversionJob(Conversion& conversion, const DbaseOptions& dbase);

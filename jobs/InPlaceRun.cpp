@@ -47,7 +47,15 @@ public:
             }
             return Skipped(file, Skip::BackupFile);
         }
-        if (FileSizeOf(file) <= 0) {
+        // The file is opened once, for its size, detection and conversion alike; one
+        // that cannot be read counts as empty: there is nothing to convert.
+        File input;
+        try {
+            input = File::OpenRead(file);
+        } catch (const FileError&) {
+            return Skipped(file, Skip::Empty);
+        }
+        if (input.Size() <= 0) {
             return Skipped(file, Skip::Empty);
         }
         const std::string backup = BackupName(file);
@@ -56,14 +64,14 @@ public:
             return Skipped(file, Skip::BackupTaken);
         }
         try {
-            if (!ChoosePair(file)) {
+            if (!ChoosePair(file, input)) {
                 return directory_;
             }
             if (BreaksDbaseTable(file, conversion_.ConversionNumber)) {
                 Refuse(Refusal::DbaseIntoUtf8, file);
                 return directory_;
             }
-            if (ConvertFileInPlace(conversion_, file, backup, Dbase()) ==
+            if (ConvertFileInPlace(conversion_, std::move(input), backup, Dbase()) ==
                 InPlaceOutcome::BackupTaken) {
                 return Skipped(file, Skip::BackupTaken);
             }
@@ -88,13 +96,13 @@ private:
 
     // The file's pair, its source detected first if asked; false (and refused) when
     // the pair is undefined.
-    bool ChoosePair(const std::string& file) {
+    bool ChoosePair(const std::string& file, File& input) {
         if (directory_ && !request_.detect) {
             return true; // read once for the whole run
         }
         std::optional<Encoding> source = request_.source;
         if (request_.detect) {
-            const Detection detection = DetectFileEncoding(file);
+            const Detection detection = DetectStart(input);
             observer_.Detected(file, detection);
             if (detection.choice) {
                 source = detection.choice;
@@ -136,11 +144,6 @@ private:
     const bool directory_;
     RunOutcome outcome_;
 };
-
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The names in `folder` that match `pattern`, sorted byte by byte.
 std::vector<std::string> MatchingNames(const std::string& folder, const std::string& pattern) {
@@ -192,17 +195,22 @@ RunOutcome RunDirectory(Conversion& conversion, const std::string& mask, const R
         observer.Failed(error);
         return run.Outcome();
     }
-    for (const std::string& name : names) {
-        conversion.TotalProgress.total += FileSizeOf(prefix + name);
+    // One look at each entry: its size for the total, and whether it is a regular file
+    // (symbolic links, subfolders, FIFOs and devices count nothing and are passed over).
+    std::vector<bool> regular(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        struct stat st {};
+        regular[i] = ::lstat((prefix + names[i]).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        conversion.TotalProgress.total += regular[i] ? static_cast<std::int64_t>(st.st_size) : 0;
     }
     struct DirectoryRunFlag {
         Conversion& conversion;
         ~DirectoryRunFlag() { conversion.DirectoryRun = false; }
     } flag{conversion};
     conversion.DirectoryRun = true;
-    for (const std::string& name : names) {
-        const std::string file = prefix + name;
-        if (!IsRegularFile(file)) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string file = prefix + names[i];
+        if (!regular[i]) {
             ++run.Outcome().skipped;
             observer.Skipped(file, Skip::NotRegular);
             continue;

@@ -44,7 +44,7 @@ File::~File() {
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)),
-      unread_(std::move(other.unread_)) {}
+      unread_(std::move(other.unread_)), opened_(std::exchange(other.opened_, std::nullopt)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -54,24 +54,21 @@ File& File::operator=(File&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         name_ = std::move(other.name_);
         unread_ = std::move(other.unread_);
+        opened_ = std::exchange(other.opened_, std::nullopt);
     }
     return *this;
 }
 
 File File::OpenRead(const std::string& name) {
     // O_NONBLOCK keeps a FIFO without a writer from blocking the open; anything but
-    // a regular file is then refused, so the flag never matters for reading.
+    // a regular file is then refused, and reads of a regular file ignore the flag.
     File file(OpenOrThrow(name, O_RDONLY | O_NONBLOCK), name);
-    const struct stat st = file.Status();
-    if (S_ISDIR(st.st_mode)) {
+    file.opened_ = file.Status();
+    if (S_ISDIR(file.opened_->st_mode)) {
         throw FileError(name, EISDIR);
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(file.opened_->st_mode)) {
         throw FileError(name, kNotARegularFile);
-    }
-    const int flags = ::fcntl(file.fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        throw FileError(name, errno);
     }
     return file;
 }
@@ -134,6 +131,9 @@ std::int64_t File::Size() const {
 }
 
 struct stat File::Status() const {
+    if (opened_) {
+        return *opened_;
+    }
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         throw FileError(name_, errno);

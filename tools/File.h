@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -58,6 +59,7 @@ public:
     void Write(const std::uint8_t* data, std::size_t size);
     void Seek(std::int64_t offset);
     std::int64_t Size() const;
+    // The file's status; for a file opened for reading, as it was when opened.
     struct stat Status() const;
     void Close();
 
@@ -66,7 +68,8 @@ private:
 
     int fd_ = -1;
     std::string name_;
-    std::string unread_; // bytes put back, read before the descriptor's
+    std::string unread_;                // bytes put back, read before the descriptor's
+    std::optional<struct stat> opened_; // the status when opened for reading
 };
 
 // Removes a file; false when it could not be removed (a missing file included).

@@ -17,6 +17,16 @@ namespace {
 // Keeps ".NAME.XXXXXX" within the longest name a folder entry may have.
 constexpr std::size_t kLongestStem = NAME_MAX - 8;
 
+// The process's umask, read once: reading it means setting it.
+mode_t CurrentUmask() {
+    static const mode_t mask = [] {
+        const mode_t current = ::umask(022);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -29,9 +39,10 @@ Replacement::Replacement(std::string target, std::string shownName, const struct
     const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     const std::string stem =
         target_.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, kLongestStem);
-    // A new file gets what the umask leaves of 0666; a replacement starts private and
-    // takes the old file's owner and mode before it holds a byte.
-    const mode_t mode = like == nullptr ? 0666 : 0600;
+    // A new file gets what the umask leaves of 0666; a replacement starts with the old
+    // file's permission bits (or fewer, by the umask) and takes its owner and its mode
+    // whole before it holds a byte.
+    const mode_t mode = like == nullptr ? 0666 : like->st_mode & 0777;
     for (int attempt = 0;; ++attempt) {
         std::string candidate = folder + "." + stem + "." + RandomLetters(6);
         int fd =
@@ -51,10 +62,16 @@ Replacement::Replacement(std::string target, std::string shownName, const struct
         // user may only pick among their own groups), then the mode, which a change
         // of owner could have cleared set-ID bits of.
         const int fd = output_.Descriptor();
-        if (::fchown(fd, like->st_uid, like->st_gid) != 0) {
+        static const uid_t user = ::geteuid();
+        static const gid_t group = ::getegid();
+        const bool ownOwner = like->st_uid == user && like->st_gid == group;
+        if (!ownOwner && ::fchown(fd, like->st_uid, like->st_gid) != 0) {
             (void)::fchown(fd, static_cast<uid_t>(-1), like->st_gid);
         }
-        if (::fchmod(fd, like->st_mode & 07777) != 0) {
+        // The umask may have taken bits, and a change of owner set-ID bits: the mode
+        // is set whole unless creation already gave it.
+        if ((!ownOwner || (like->st_mode & 07777) != (mode & ~CurrentUmask())) &&
+            ::fchmod(fd, like->st_mode & 07777) != 0) {
             const int error = errno;
             RemoveFile(temporary_);
             temporary_.clear();

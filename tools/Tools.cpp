@@ -8,7 +8,6 @@
 #include <random>
 #include <spawn.h>
 #include <string_view>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -129,16 +128,17 @@ bool PathExists(const std::string& path) {
 std::string RandomLetters(std::size_t count) {
     static constexpr std::string_view kLetters =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::vector<unsigned char> random(count);
-    if (::getrandom(random.data(), count, 0) != static_cast<ssize_t>(count)) {
+    // Seeded once from the system: names need to differ, not to be secret (the files
+    // they name are created exclusively), and a system call per name costs.
+    thread_local std::mt19937_64 generator = [] {
         std::random_device device;
-        for (unsigned char& byte : random) {
-            byte = static_cast<unsigned char>(device());
-        }
-    }
+        std::seed_seq seed{device(), device(), device(), device(),
+                           static_cast<unsigned>(::getpid())};
+        return std::mt19937_64(seed);
+    }();
     std::string letters;
-    for (unsigned char byte : random) {
-        letters += kLetters[byte % kLetters.size()];
+    for (std::size_t i = 0; i < count; ++i) {
+        letters += kLetters[generator() % kLetters.size()];
     }
     return letters;
 }
