@@ -150,7 +150,7 @@ public:
     void Skipped(const std::string& file, Skip reason) override {
         switch (reason) {
         case Skip::Empty:
-            PrintAboutFile(file, "prázdný nebo nečitelný soubor, nepřeveden");
+            PrintAboutFile(file, "prázdný soubor, nepřeveden");
             break;
         case Skip::BackupTaken:
             PrintAboutFile(file, "záložní soubor už existuje, soubor nepřeveden");
@@ -266,6 +266,7 @@ int ConvertInPlace(const Arguments& arguments) {
                              .rewriteCharset = !arguments.noCharset,
                              .clearIndexFlag = !arguments.keepIndex,
                              .keepGoing = true,
+                             .unreadableFails = true,
                              .pairs = PairSet::CommandLine};
     Progress progress(true);
     Conversion conversion(progress.View());

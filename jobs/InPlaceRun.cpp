@@ -52,8 +52,13 @@ public:
         File input;
         try {
             input = File::OpenRead(file);
-        } catch (const FileError&) {
-            return Skipped(file, Skip::Empty);
+        } catch (const FileError& error) {
+            if (!request_.unreadableFails) {
+                return Skipped(file, Skip::Empty);
+            }
+            ++outcome_.failed;
+            observer_.Failed(error);
+            return request_.keepGoing;
         }
         if (input.Size() <= 0) {
             return Skipped(file, Skip::Empty);

@@ -26,6 +26,9 @@ struct RunRequest {
     bool clearIndexFlag = true;
     // After a file fails, go on with the next one rather than end the run.
     bool keepGoing = false;
+    // A file that cannot be opened is a failure with its reason; otherwise (the
+    // window's way) it is passed over like an empty one, and nothing is said.
+    bool unreadableFails = false;
     // The pairs on offer: the window's 39 or the command line's 49.
     PairSet pairs = PairSet::Window;
 };
@@ -41,7 +44,7 @@ enum class Refusal {
 
 // Why a file of a run was left alone.
 enum class Skip {
-    Empty,       // empty, missing or unreadable: nothing to convert
+    Empty,       // empty (or missing or unreadable, unless that fails): nothing to convert
     NotRegular,  // a folder, a symbolic link, a FIFO or a device
     BackupFile,  // a backup itself (a directory run passes over these)
     BackupTaken, // its backup name is taken

@@ -365,11 +365,13 @@ TEST_F(Cli, InPlaceConvertsEveryFileAndGoesOnAfterAFailure) {
     WriteFile(dir / "e.bak", "older backup");
     test::RunResult result =
         RunProgram({"prlimit", "--fsize=4096", "--", kMorvex, "-i", "WU", dir / "a.txt",
-                    dir / "b.txt", dir / "c.txt", dir / "d.bak", dir / "e.txt"});
+                    dir / "b.txt", dir / "c.txt", dir / "d.bak", dir / "e.txt", dir / "none.txt"});
     EXPECT_EQ(result.status, 1) << result.err;
+    // A file named that is not there is a failure with the system's reason.
+    EXPECT_NE(result.err.find(dir / "none.txt\": No such file"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(dir / "b.txt"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("převedeno 2, přeskočeno 2, selhalo 1"), std::string::npos)
+    EXPECT_NE(result.err.find("převedeno 2, přeskočeno 2, selhalo 2"), std::string::npos)
         << result.err;
     for (const char* name : {"a", "c"}) {
         EXPECT_EQ(ReadFile(dir / (std::string(name) + ".txt")), MasterText()) << name;

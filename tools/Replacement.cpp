@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace morvex {
 
@@ -79,6 +80,10 @@ Replacement::Replacement(std::string target, std::string shownName, const struct
         }
     }
 }
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})),
+      registration_(std::move(other.registration_)), output_(std::move(other.output_)) {}
 
 Replacement::~Replacement() {
     if (!temporary_.empty()) {

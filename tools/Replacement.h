@@ -36,8 +36,10 @@ public:
     // group and mode.
     static Replacement InPlaceOf(const File& original);
 
-    Replacement(Replacement&&) noexcept = default;
-    Replacement& operator=(Replacement&&) noexcept = default;
+    // A moved-from replacement owns no temporary file any more.
+    Replacement(Replacement&& other) noexcept;
+    Replacement& operator=(Replacement&&) = delete;
+    Replacement(const Replacement&) = delete;
     ~Replacement();
 
     // The file to write. Messages name the target, not the temporary file.
