@@ -4,7 +4,6 @@
 #include "ConversionCodes.h"
 #include "FileJob.h"
 #include "HtmlCharset.h"
-#include "tools/Tools.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -47,8 +46,9 @@ public:
             }
             return Skipped(file, Skip::BackupFile);
         }
-        // The file is opened once, for its size, detection and conversion alike; one
-        // that cannot be read counts as empty: there is nothing to convert.
+        // The file is opened once, for its size, detection and conversion alike. One
+        // that cannot be opened is a failure where the request says so, and otherwise
+        // counts as empty: there is nothing to convert.
         File input;
         try {
             input = File::OpenRead(file);
