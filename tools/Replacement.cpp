@@ -18,14 +18,16 @@ namespace {
 // Keeps ".NAME.XXXXXX" within the longest name a folder entry may have.
 constexpr std::size_t kLongestStem = NAME_MAX - 8;
 
-// The process's umask, read once: reading it means setting it.
+// The process's umask, read once as the program starts, before any thread could
+// create a file: reading it means setting it.
+const mode_t kUmask = [] {
+    const mode_t current = ::umask(022);
+    ::umask(current);
+    return current;
+}();
+
 mode_t CurrentUmask() {
-    static const mode_t mask = [] {
-        const mode_t current = ::umask(022);
-        ::umask(current);
-        return current;
-    }();
-    return mask;
+    return kUmask;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
