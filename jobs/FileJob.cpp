@@ -58,20 +58,19 @@ void CopyDbaseHeader(Conversion& conversion, const DbaseOptions& dbase) {
 
 namespace {
 
-// Runs the job from `source` into the file that `replacement` writes, and leaves the
-// conversion's files closed whatever happens.
-void RunInto(Conversion& conversion, File source, Replacement& replacement,
-             const DbaseOptions& dbase) {
+// Runs the job from `source` into `output`, which its owner (a replacement, or the
+// caller of a stream) gets back open whatever happens; the source is closed.
+void RunInto(Conversion& conversion, File source, File& output, const DbaseOptions& dbase) {
     struct CloseJobFiles {
         Conversion& conversion;
-        Replacement& replacement;
+        File& output;
         ~CloseJobFiles() {
             conversion.InputFile = File();
-            replacement.Output() = std::move(conversion.OutputFile);
+            output = std::move(conversion.OutputFile);
         }
-    } closeJobFiles{conversion, replacement};
+    } closeJobFiles{conversion, output};
     conversion.InputFile = std::move(source);
-    conversion.OutputFile = std::move(replacement.Output());
+    conversion.OutputFile = std::move(output);
     RunConversionJob(conversion, dbase);
     conversion.InputFile.Close();
 }
@@ -96,7 +95,7 @@ WriteOutcome ConvertFile(Conversion& conversion, File input, const std::string& 
     if (!replacement) {
         return WriteOutcome::TargetIsSource;
     }
-    RunInto(conversion, std::move(input), *replacement, dbase);
+    RunInto(conversion, std::move(input), replacement->Output(), dbase);
     replacement->Commit();
     return WriteOutcome::Written;
 }
@@ -104,18 +103,7 @@ WriteOutcome ConvertFile(Conversion& conversion, File input, const std::string& 
 void ConvertToStream(Conversion& conversion, File source, File& output, const DbaseOptions& dbase) {
     conversion.SourceFileName = source.Name();
     conversion.TargetFileName = output.Name();
-    struct CloseJobFiles {
-        Conversion& conversion;
-        File& output;
-        ~CloseJobFiles() {
-            conversion.InputFile = File();
-            output = std::move(conversion.OutputFile);
-        }
-    } closeJobFiles{conversion, output};
-    conversion.InputFile = std::move(source);
-    conversion.OutputFile = std::move(output);
-    RunConversionJob(conversion, dbase);
-    conversion.InputFile.Close();
+    RunInto(conversion, std::move(source), output, dbase);
 }
 
 InPlaceOutcome ConvertFileInPlace(Conversion& conversion, const std::string& file,
@@ -128,7 +116,7 @@ InPlaceOutcome ConvertFileInPlace(Conversion& conversion, File input, const std:
     conversion.SourceFileName = backup;
     conversion.TargetFileName = input.Name();
     Replacement replacement = Replacement::InPlaceOf(input);
-    RunInto(conversion, std::move(input), replacement, dbase);
+    RunInto(conversion, std::move(input), replacement.Output(), dbase);
     return replacement.CommitKeepingBackup(backup) ? InPlaceOutcome::Converted
                                                    : InPlaceOutcome::BackupTaken;
 }
