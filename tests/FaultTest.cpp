@@ -1,5 +1,6 @@
 // Faults injected on real file systems: a file-size limit, a full file system, a
-// read-only folder, a signal, a target that is no regular file. After each the
+// read-only folder, a signal, a target that is no regular file, a file system
+// without hard links or exchanging renames. After each the
 // program must say what failed, exit non-zero, keep every original byte under its
 // own name and leave no temporary file behind.
 
@@ -12,14 +13,44 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// What this test program's calls to link and renameat2 find: a file system with both
+// (the calls go to the kernel), or one like FAT or some network file systems, which
+// have no hard links or no exchanging rename and fail those calls as they do.
+struct FileSystemAbilities {
+    std::atomic<bool> hardLinks{true};
+    std::atomic<bool> exchange{true};
+};
+FileSystemAbilities gAbilities;
+
+extern "C" int link(const char* from, const char* to) {
+    if (!gAbilities.hardLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_link, from, to));
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned int flags) {
+    if (!gAbilities.exchange && (flags & RENAME_EXCHANGE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
 
 namespace morvex {
 namespace {
@@ -237,6 +268,46 @@ TEST_F(Faults, ANewTargetGetsTheUmasksModeAndAnOldOneKeepsItsOwn) {
     EXPECT_EQ(ReadFile(dir / "old.txt"), "\xA0");
     EXPECT_EQ(fs::status(dir / "old.txt").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+}
+
+TEST_F(Faults, WithoutHardLinksOrExchangeTheInPlaceRunStillKeepsEveryByte) {
+    struct Case {
+        bool hardLinks;
+        bool exchange;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, false}}) {
+        test::TempDir folder;
+        WriteFile(folder / "text.txt", LetterText(5000));
+        WriteFile(folder / "taken.txt", LetterText(10));
+        WriteFile(folder / "taken.bak", "older backup");
+        gAbilities.hardLinks = c.hardLinks;
+        gAbilities.exchange = c.exchange;
+        SilentProgressView view;
+        Conversion conversion(view);
+        test::RecordingObserver observer;
+        const RunRequest request{.source = Encoding::W, .target = Encoding::L, .keepGoing = true};
+        const RunOutcome outcome = RunDirectory(conversion, folder / "*", request, observer);
+        bool lateCommitted = false;
+        { // a backup name taken only when the new file is done
+            Replacement late = Replacement::InPlaceOf(File::OpenRead(folder / "taken.txt"));
+            late.Output().Write(reinterpret_cast<const std::uint8_t*>("new"), 3);
+            lateCommitted = late.CommitKeepingBackup(folder / "taken.bak");
+        }
+        gAbilities.hardLinks = true;
+        gAbilities.exchange = true;
+        const std::string label = std::to_string(c.hardLinks) + std::to_string(c.exchange);
+        EXPECT_EQ(outcome.converted, 1) << label;
+        EXPECT_EQ(outcome.skipped, 2) << label; // the taken backup, and the file it belongs to
+        EXPECT_EQ(ReadFile(folder / "text.bak"), LetterText(5000)) << label;
+        EXPECT_EQ(
+            ReadFile(folder / "text.txt"),
+            test::RunProgram({"iconv", "-f", "CP1250", "-t", "CP852", folder / "text.bak"}).out)
+            << label;
+        EXPECT_FALSE(lateCommitted) << label;
+        EXPECT_EQ(ReadFile(folder / "taken.bak"), "older backup") << label;
+        EXPECT_EQ(ReadFile(folder / "taken.txt"), LetterText(10)) << label;
+        EXPECT_EQ(test::FolderListing(folder.Path()).size(), 4u) << label; // no temporary file
+    }
 }
 
 } // namespace

@@ -179,6 +179,16 @@ bool Replacement::CommitKeepingBackup(const std::string& backup) {
             (void)::rename(backup.c_str(), target_.c_str());
             throw FileError(output_.Name(), error);
         }
+    } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
+                           RENAME_EXCHANGE) == 0) {
+        // The new file has the name and the original the temporary one, besides its
+        // backup name; that extra name goes. An exchange rather than a rename over the
+        // original: ext4 writes out a file renamed over another at once, which costs
+        // more than the conversion of a small file, and the backup already keeps the
+        // original safe.
+        if (::unlink(temporary_.c_str()) != 0) {
+            throw FileError(output_.Name(), errno);
+        }
     } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         RemoveFile(backup);
