@@ -124,7 +124,12 @@ void PrintAboutFile(const std::string& file, std::string_view text) {
 // Tells on standard error what a run does not convert, and why.
 class ConsoleObserver : public RunObserver {
 public:
+    ConsoleObserver() = default;
+    // A run into `target`: a file detected in it already is told so.
+    explicit ConsoleObserver(std::optional<Encoding> target) : target_(target) {}
+
     void Detected(const std::string& /*file*/, const Detection& detection) override {
+        detected_ = detection.choice;
         undetected_ = !detection.choice;
     }
     void Refused(Refusal refusal, const std::string& file) override {
@@ -133,9 +138,14 @@ public:
             PrintAboutFile(file, "záložní soubor se nepřevádí");
             break;
         case Refusal::UndefinedPair:
-            PrintAboutFile(file, undetected_ ? "kódování nenalezeno, soubor nepřeveden"
-                                             : "tato kombinace není definována, soubor "
-                                               "nepřeveden");
+            if (undetected_) {
+                PrintAboutFile(file, "kódování nenalezeno, soubor nepřeveden");
+            } else if (detected_ && detected_ == target_) {
+                PrintAboutFile(file, "už je v kódování " + std::string(Describe(*target_).caption) +
+                                         ", soubor nepřeveden");
+            } else {
+                PrintAboutFile(file, "tato kombinace není definována, soubor nepřeveden");
+            }
             break;
         case Refusal::DbaseIntoUtf8:
             PrintAboutFile(file, kDbaseIntoUtf8Message);
@@ -163,6 +173,8 @@ public:
     void Failed(const FileError& error) override { PrintFileError(error); }
 
 private:
+    std::optional<Encoding> target_;
+    std::optional<Encoding> detected_;
     bool undetected_ = false;
 };
 
@@ -270,7 +282,7 @@ int ConvertInPlace(const Arguments& arguments) {
                              .pairs = PairSet::CommandLine};
     Progress progress(true);
     Conversion conversion(progress.View());
-    ConsoleObserver observer;
+    ConsoleObserver observer(pair->target);
     RunOutcome total;
     for (const std::string& name : std::span(arguments.operands).subspan(1)) {
         RunOutcome outcome;

@@ -407,6 +407,9 @@ TEST_F(Cli, AFolderOfMixedEncodingsDetectedAndConvertedIntoUtf8) {
     EXPECT_EQ(ReadFile(dir / "mixed/ascii.txt"), "nothing to detect\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "mixed/ascii.bak"));
     EXPECT_NE(result.err.find("ascii.txt\": kódování nenalezeno"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("U.txt\": už je v kódování UNICODE UTF-8, soubor nepřeveden"),
+              std::string::npos)
+        << result.err;
     EXPECT_EQ(ReadFile(dir / "mixed/sub/W.txt"), InEncoding(Encoding::W, MasterText()));
     // A mask takes only the files it names.
     WriteFile(dir / "mixed/page.htm", InEncoding(Encoding::W, MasterText()));
