@@ -55,6 +55,18 @@ private:
         window->RadioButton8->click();
     }
 
+    // Writes and picks DATA.DBF, a 32-byte header of 0xE1 bytes stating its own length
+    // and one record byte, 0x9A (š in Windows 1250); returns its bytes.
+    Bytes PickDbaseTable() {
+        Bytes table(32, '\xE1');
+        table[8] = 32;
+        table[9] = 0;
+        table += "\x9A";
+        WriteFile(*dir / "DATA.DBF", table);
+        PickFile(*dir / "DATA.DBF");
+        return table;
+    }
+
 private slots:
     void init() {
         dir = std::make_unique<TempDir>();
@@ -232,11 +244,7 @@ private slots:
     }
 
     void dbaseHeaderInFileMode() {
-        Bytes header(32, '\xE1');
-        header[8] = 32;
-        header[9] = 0;
-        WriteFile(*dir / "DATA.DBF", header + "\x9A");
-        PickFile(*dir / "DATA.DBF");
+        PickDbaseTable();
         window->CheckBox4->setChecked(false);
         window->RadioButton1->setChecked(true);
         window->RadioButton5->setChecked(true);
@@ -249,11 +257,7 @@ private slots:
     }
 
     void aDbaseTableIntoUtf8IsRefusedWithAnErrorBox() {
-        Bytes header(32, '\xE1');
-        header[8] = 32;
-        header[9] = 0;
-        WriteFile(*dir / "DATA.DBF", header + "\x9A");
-        PickFile(*dir / "DATA.DBF");
+        const Bytes table = PickDbaseTable();
         window->CheckBox4->setChecked(false);
         window->RadioButton1->setChecked(true);
         window->RadioButton21->setChecked(true); // UTF-8
@@ -261,7 +265,7 @@ private slots:
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
         QVERIFY(desktop->messages[0].second.contains("nelze převést do UTF-8"));
-        QCOMPARE(ReadFile(*dir / "DATA.DBF"), header + "\x9A");
+        QCOMPARE(ReadFile(*dir / "DATA.DBF"), table);
         QVERIFY(!fs::exists(*dir / "DATA.bak"));
     }
 
