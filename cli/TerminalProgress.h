@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/Progress.h"
+#include "jobs/Progress.h"
 
 #include <cstdio>
 #include <string>
@@ -19,7 +19,6 @@ public:
     void SetTotalGauge(int percent) override;
     void SetTitle(std::string_view) override {}
     void RestoreTitle() override {}
-    void ProcessPendingMessages() override {}
 
 private:
     void Draw();

@@ -4,8 +4,8 @@
 #include "jobs/ConversionCodes.h"
 #include "jobs/Detection.h"
 #include "jobs/InPlaceRun.h"
+#include "jobs/LineEndJob.h"
 #include "jobs/ThreeParameterRun.h"
-#include "tools/LineEnds.h"
 #include "tools/Temporaries.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "kernels/ByteMap.h"
 #include "kernels/CodePages.h"
 #include "kernels/LetterTables.h"
+#include "kernels/LineEnds.h"
 #include "kernels/Utf8Codec.h"
-#include "tools/LineEnds.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "ConversionCodes.h"
 
-#include "kernels/FileKernels.h"
+#include "KernelStages.h"
 
 #include <array>
 
@@ -75,22 +75,23 @@ const ConversionInfo* FindConversion(int number) {
     return &kConversions[static_cast<std::size_t>(number - 1)];
 }
 
-void RunKernel(Conversion& conversion) {
-    const ConversionInfo* info = FindConversion(conversion.ConversionNumber);
+std::unique_ptr<Stage> MakeKernelStage(int number) {
+    const ConversionInfo* info = FindConversion(number);
     if (info == nullptr) {
-        return;
+        return nullptr;
     }
     const EncodingInfo& source = Describe(info->source);
     const EncodingInfo& target = Describe(info->target);
     if (info->source == U && target.codePage == nullptr) {
-        DecodeUtf8ToAscii(conversion, *target.table);
-    } else if (info->source == U) {
-        DecodeUtf8(conversion, *target.codePage);
-    } else if (info->target == U) {
-        EncodeUtf8(conversion, *source.codePage);
-    } else {
-        ConvertSingleByte(conversion, *source.table, *target.table);
+        return std::make_unique<DecodeUtf8Stage>(*target.table);
     }
+    if (info->source == U) {
+        return std::make_unique<DecodeUtf8Stage>(*target.codePage);
+    }
+    if (info->target == U) {
+        return std::make_unique<EncodeUtf8Stage>(*source.codePage);
+    }
+    return std::make_unique<ByteMapStage>(*source.table, *target.table);
 }
 
 bool ConvertsIntoUtf8(int number) {

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "kernels/Conversion.h"
+#include "Stage.h"
 #include "kernels/Encodings.h"
+
+#include <memory>
 
 #include <span>
 #include <string_view>
@@ -33,9 +35,9 @@ int FindConversionNumber(Encoding source, Encoding target, PairSet pairs = PairS
 // The conversion with this number, or nullptr.
 const ConversionInfo* FindConversion(int number);
 
-// Runs the kernel that conversion.ConversionNumber selects; nothing for any other
-// number, 0 included.
-void RunKernel(Conversion& conversion);
+// The kernel that the conversion `number` selects, as a stage of the frame; none for
+// any other number, 0 included.
+std::unique_ptr<Stage> MakeKernelStage(int number);
 
 // True for the conversions into UTF-8 (34 to 39).
 bool ConvertsIntoUtf8(int number);

@@ -1,12 +1,9 @@
 #include "HtmlCharset.h"
 
-#include "kernels/Conversion.h"
-#include "tools/File.h"
+#include "StreamFrame.h"
 
-#include "tools/Replacement.h"
-
-#include <string_view>
-#include <vector>
+#include <algorithm>
+#include <cstring>
 
 namespace morvex {
 
@@ -20,36 +17,48 @@ bool IsHtmlOrPhpName(std::string_view fileName) {
     return extension == ".html" || extension == ".php";
 }
 
-bool RewriteHtmlCharset(const std::string& fileName) {
-    if (!IsHtmlOrPhpName(fileName)) {
-        return false;
+std::size_t CharsetStage::MostOutput(std::size_t n) const {
+    return n + kBlockSize + kUtf8CharsetDeclaration.size();
+}
+
+std::size_t CharsetStage::Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    if (headWritten_) {
+        std::memcpy(out, in, n);
+        return n;
     }
-    File page = File::OpenRead(fileName);
-    std::vector<std::uint8_t> buffer(kBlockSize);
-    const std::size_t n = page.Read(buffer.data(), buffer.size());
-    std::string_view block(reinterpret_cast<const char*>(buffer.data()), n);
-    std::string_view area = block.substr(0, block.find("<body"));
-    std::size_t charset = area.find("charset");
-    if (charset == std::string_view::npos) {
-        return false;
+    const std::size_t taken = std::min(n, kBlockSize - head_.size());
+    head_.append(reinterpret_cast<const char*>(in), taken);
+    if (head_.size() < kBlockSize) {
+        return 0;
     }
-    std::size_t close = area.find('>', charset == 0 ? 0 : charset - 1);
+    const std::size_t written = WriteHead(out);
+    std::memcpy(out + written, in + taken, n - taken);
+    return written + n - taken;
+}
+
+std::size_t CharsetStage::Finish(std::uint8_t* out) {
+    return headWritten_ ? 0 : WriteHead(out);
+}
+
+std::size_t CharsetStage::WriteHead(std::uint8_t* out) {
+    headWritten_ = true;
+    const std::string_view head = head_;
+    const std::string_view area = head.substr(0, head.find("<body"));
+    const std::size_t charset = area.find("charset");
+    const std::size_t close = charset == std::string_view::npos
+                                  ? charset
+                                  : area.find('>', charset == 0 ? 0 : charset - 1);
+    std::string rewritten;
     if (close == std::string_view::npos) {
-        return false;
+        rewritten = head;
+    } else {
+        rewritten.append(head.substr(0, charset))
+            .append(kUtf8CharsetDeclaration)
+            .append(head.substr(close + 1));
     }
-    Replacement replacement = Replacement::InPlaceOf(page);
-    File& out = replacement.Output();
-    out.Write(buffer.data(), charset);
-    out.Write(reinterpret_cast<const std::uint8_t*>(kUtf8CharsetDeclaration.data()),
-              kUtf8CharsetDeclaration.size());
-    out.Write(buffer.data() + close + 1, n - close - 1);
-    for (std::size_t got = n; got == buffer.size();) {
-        got = page.Read(buffer.data(), buffer.size());
-        out.Write(buffer.data(), got);
-    }
-    page.Close();
-    replacement.Commit();
-    return true;
+    std::memcpy(out, rewritten.data(), rewritten.size());
+    head_ = std::string();
+    return rewritten.size();
 }
 
 } // namespace morvex

@@ -76,14 +76,14 @@ public:
                 Refuse(Refusal::DbaseIntoUtf8, file);
                 return directory_;
             }
-            if (ConvertFileInPlace(conversion_, std::move(input), backup, Dbase()) ==
+            const bool declareUtf8 = request_.rewriteCharset &&
+                                     ConvertsIntoUtf8(conversion_.ConversionNumber) &&
+                                     IsHtmlOrPhpName(file);
+            if (ConvertFileInPlace(conversion_, std::move(input), backup, Dbase(), declareUtf8) ==
                 InPlaceOutcome::BackupTaken) {
                 return Skipped(file, Skip::BackupTaken);
             }
             ++outcome_.converted;
-            if (request_.rewriteCharset && ConvertsIntoUtf8(conversion_.ConversionNumber)) {
-                RewriteHtmlCharset(file);
-            }
         } catch (const FileError& error) {
             ++outcome_.failed;
             observer_.Failed(error);

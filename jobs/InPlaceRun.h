@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Conversion.h"
 #include "RunObserver.h"
-#include "kernels/Conversion.h"
 
 #include <string>
 

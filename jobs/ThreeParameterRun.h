@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Conversion.h"
 #include "ConversionCodes.h"
 #include "FileJob.h"
 #include "RunObserver.h"
-#include "kernels/Conversion.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "Utf8Codec.h"
 
+#include "ByteMask.h"
 #include "Characters.h"
-#include "tools/ByteMask.h"
 
 #include <algorithm>
 #include <cstring>

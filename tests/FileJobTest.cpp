@@ -20,6 +20,13 @@ using test::Bytes;
 using test::ReadFile;
 using test::WriteFile;
 
+// The descriptors this process has open.
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator()));
+}
+
 class FileJob : public testing::Test {
 protected:
     // Converts `content` with the conversion `code` into a target named `targetName`.
@@ -27,9 +34,10 @@ protected:
                   const std::string& targetName = "target.txt", DbaseOptions dbase = {}) {
         WriteFile(dir / "source", content);
         conversion.ConversionNumber = FindConversionNumber(code);
+        const std::size_t descriptors = OpenDescriptors();
         EXPECT_EQ(ConvertFile(conversion, dir / "source", dir / targetName, dbase),
                   WriteOutcome::Written);
-        EXPECT_FALSE(conversion.InputFile.IsOpen() || conversion.OutputFile.IsOpen());
+        EXPECT_EQ(OpenDescriptors(), descriptors); // both files are closed
         return ReadFile(dir / targetName);
     }
 
@@ -59,7 +67,7 @@ TEST_F(FileJob, ReplacesAnExistingLongerTarget) {
 TEST_F(FileJob, EmptyFileGivesEmptyTargetAndNoProgress) {
     EXPECT_EQ(Convert("", "WL"), "");
     EXPECT_EQ(view.fileGauge, (std::vector<int>{0, 100}));
-    EXPECT_EQ(view.messageRounds, 0);
+    EXPECT_EQ(view.reports, 0);
 }
 
 TEST_F(FileJob, ReportsOncePerBlockOf31440Bytes) {
@@ -80,11 +88,10 @@ TEST_F(FileJob, ReportsOncePerBlockOf31440Bytes) {
 TEST_F(FileJob, BlocksAcrossChunkReadsReportOnceEach) {
     // Files are read a chunk at a time, and chunks do not end on block boundaries.
     for (std::size_t size : {kChunkSize, kChunkSize + 1, 3 * kChunkSize + 5}) {
-        view.messageRounds = 0;
+        view.reports = 0;
         view.fileGauge.clear();
         EXPECT_EQ(Convert(Bytes(size, '\xE1'), "WU").size(), 2 * size);
-        EXPECT_EQ(view.messageRounds, static_cast<int>((size + kBlockSize - 1) / kBlockSize))
-            << size;
+        EXPECT_EQ(view.reports, static_cast<int>((size + kBlockSize - 1) / kBlockSize)) << size;
         EXPECT_EQ(conversion.FileProgress.done, static_cast<std::int64_t>(2 * size));
         // Each block wrote twice its size: the gauge reaches 100 halfway through.
         EXPECT_EQ(view.fileGauge[1 + (size / kBlockSize + 1) / 2], 100) << size;
@@ -118,7 +125,7 @@ TEST_F(FileJob, NumberZeroCreatesAnEmptyTarget) {
     conversion.ConversionNumber = 0;
     ASSERT_EQ(ConvertFile(conversion, dir / "source", dir / "target", {}), WriteOutcome::Written);
     EXPECT_EQ(ReadFile(dir / "target"), "");
-    EXPECT_EQ(view.messageRounds, 0);
+    EXPECT_EQ(view.reports, 0);
 }
 
 // A dBASE table: a header of `headerLength` bytes stating that length at offset 8,
@@ -186,10 +193,10 @@ TEST_F(FileJob, RefusesEveryNameOfTheSourceItself) {
     for (const std::string& target : {dir / "source", dotted, dir / "hard", dir / "soft"}) {
         Conversion fresh(view);
         fresh.ConversionNumber = FindConversionNumber("WL");
+        const std::size_t descriptors = OpenDescriptors();
         EXPECT_EQ(ConvertFile(fresh, dir / "source", target, {}), WriteOutcome::TargetIsSource)
             << target;
-        EXPECT_FALSE(fresh.InputFile.IsOpen());
-        EXPECT_FALSE(fresh.OutputFile.IsOpen());
+        EXPECT_EQ(OpenDescriptors(), descriptors) << target;
         EXPECT_EQ(ReadFile(dir / "source"), content) << target;
     }
     EXPECT_EQ(RunThree(dir / "source", dir / "hard", "WL"), ThreeParameterOutcome::SameFile);

@@ -1,16 +1,17 @@
 #include "jobs/HtmlCharset.h"
 #include "TestSupport.h"
+#include "jobs/StreamFrame.h"
 #include "tools/File.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <vector>
 
 namespace morvex {
 namespace {
 
 using test::Bytes;
-namespace fs = std::filesystem;
 
 struct PageCase {
     const char* name;
@@ -22,15 +23,39 @@ void PrintTo(const PageCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// The page through the stage alone, given in spans of `span` bytes.
+Bytes DeclareUtf8(const Bytes& page, std::size_t span) {
+    CharsetStage stage;
+    Bytes out;
+    std::vector<std::uint8_t> buffer(stage.MostOutput(span));
+    const auto* in = reinterpret_cast<const std::uint8_t*>(page.data());
+    for (std::size_t at = 0; at < page.size(); at += span) {
+        const std::size_t n = std::min(span, page.size() - at);
+        out.append(reinterpret_cast<const char*>(buffer.data()),
+                   stage.Process(in + at, n, buffer.data()));
+    }
+    return out.append(reinterpret_cast<const char*>(buffer.data()), stage.Finish(buffer.data()));
+}
+
 class HtmlCharsetCases : public testing::TestWithParam<PageCase> {};
 
-TEST_P(HtmlCharsetCases, RewritesTheFirstDeclaration) {
+TEST_P(HtmlCharsetCases, RewritesTheFirstDeclarationHoweverThePageIsCut) {
+    for (std::size_t span :
+         {std::size_t{1}, std::size_t{7}, kBlockSize - 1, kBlockSize, kChunkSize}) {
+        EXPECT_EQ(DeclareUtf8(GetParam().before, span), GetParam().after) << "span " << span;
+    }
+}
+
+TEST_P(HtmlCharsetCases, RewritesThePageInTheFrame) {
     test::TempDir dir;
     test::WriteFile(dir / "page.html", GetParam().before);
-    RewriteHtmlCharset(dir / "page.html");
-    EXPECT_EQ(test::ReadFile(dir / "page.html"), GetParam().after);
-    // Nothing is left behind beside the page.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    File input = File::OpenRead(dir / "page.html");
+    File output = File::CreateNew(dir / "out.html");
+    CharsetStage stage;
+    Stage* const stages[] = {&stage};
+    StreamFrame().Run(input, output, stages);
+    output.Close();
+    EXPECT_EQ(test::ReadFile(dir / "out.html"), GetParam().after);
 }
 
 const Bytes kTail = "</head><body>charset=x></body></html>\n";
@@ -66,33 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PageCase>& p) { return std::string(p.param.name); });
 
 TEST(HtmlCharset, OnlyHtmlAndPhpInTheseLetters) {
-    test::TempDir dir;
-    const Bytes page = "<meta charset=x>";
-    for (const char* name : {"a.htm", "a.HTML", "a.PHP", "a.php3", "html", "a.html.bak"}) {
-        test::WriteFile(dir / name, page);
-        EXPECT_FALSE(RewriteHtmlCharset(dir / name)) << name;
-        EXPECT_EQ(test::ReadFile(dir / name), page) << name;
+    for (const char* name : {"a.html", "a.php", "dir.x/a.php"}) {
+        EXPECT_TRUE(IsHtmlOrPhpName(name)) << name;
     }
-    test::WriteFile(dir / "a.php", page);
-    EXPECT_TRUE(RewriteHtmlCharset(dir / "a.php"));
-    EXPECT_EQ(test::ReadFile(dir / "a.php"), "<meta charset=utf-8\" />");
-}
-
-TEST(HtmlCharset, KeepsThePagePermissions) {
-    test::TempDir dir;
-    test::WriteFile(dir / "index.php", "<?php /* charset=x> */ ?>");
-    fs::permissions(dir / "index.php", fs::perms::owner_read | fs::perms::owner_write |
-                                           fs::perms::owner_exec | fs::perms::group_read);
-    ASSERT_TRUE(RewriteHtmlCharset(dir / "index.php"));
-    EXPECT_EQ(fs::status(dir / "index.php").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec |
-                  fs::perms::group_read);
-}
-
-TEST(HtmlCharset, MissingPageIsAFileErrorThatCreatesNothing) {
-    test::TempDir dir;
-    EXPECT_THROW(RewriteHtmlCharset(dir / "missing.html"), FileError);
-    EXPECT_TRUE(fs::is_empty(dir.Path()));
+    for (const char* name :
+         {"a.htm", "a.HTML", "a.PHP", "a.php3", "html", "a.html.bak", "x.php/a"}) {
+        EXPECT_FALSE(IsHtmlOrPhpName(name)) << name;
+    }
 }
 
 } // namespace

@@ -123,7 +123,8 @@ TEST_F(InPlaceRun, KeepsOwnerGroupAndModeWhenRootConvertsAUsersFile) {
 // kernel runs, as an attacker racing the run would.
 class SwapForLinkView : public test::RecordingView {
 public:
-    void ProcessPendingMessages() override {
+    void SetTitle(std::string_view title) override {
+        RecordingView::SetTitle(title);
         if (!swapped.empty()) {
             fs::remove(swapped);
             fs::create_symlink(victim, swapped);
@@ -220,9 +221,15 @@ TEST_F(InPlaceRun, FolderRunIntoUtf8DeclaresItInPagesWhenAsked) {
     WriteFile(dir / "web/other.htm", "<meta charset=windows-1250>\x9E");
     request.target = Encoding::U;
     request.rewriteCharset = true;
-    RunFolder(dir / "web/*");
+    WriteFile(dir / "web/script.php", "<?php /* charset=x> */ ?>\x9E");
+    ::chmod((dir / "web/script.php").c_str(), 0750);
+    EXPECT_EQ(RunFolder(dir / "web/*").converted, 3);
     EXPECT_EQ(ReadFile(dir / "web/page.html"), "<meta charset=utf-8\" />ž");
     EXPECT_EQ(ReadFile(dir / "web/other.htm"), "<meta charset=windows-1250>ž");
+    EXPECT_EQ(ReadFile(dir / "web/script.php"), "<?php /* charset=utf-8\" /> */ ?>ž");
+    EXPECT_EQ(ReadFile(dir / "web/script.bak"), "<?php /* charset=x> */ ?>\x9E");
+    EXPECT_EQ(fs::status(dir / "web/script.php").permissions(), fs::perms(0750));
+    EXPECT_EQ(test::FolderListing(dir / "web").size(), 6u); // converted in one pass: no leftovers
 }
 
 TEST_F(InPlaceRun, FolderRunWithDetectionSkipsFilesItCannotConvert) {

@@ -1,5 +1,6 @@
-#include "tools/LineEnds.h"
+#include "kernels/LineEnds.h"
 #include "TestSupport.h"
+#include "jobs/LineEndJob.h"
 #include "tools/File.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
-#include "kernels/Progress.h"
+#include "jobs/Progress.h"
 #include "RecordingView.h"
-#include "kernels/Conversion.h"
-#include "kernels/FileKernels.h"
+#include "jobs/Conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,7 @@ TEST(ReportProgress, TitleFollowsTheFileGaugeOutsideDirectoryRuns) {
     EXPECT_EQ(view.titles, (std::vector<std::string>{"62% převádění", "100% převádění"}));
     EXPECT_TRUE(view.totalGauge.empty());
     EXPECT_EQ(conversion.FileProgress.percent, 125);
-    EXPECT_EQ(view.messageRounds, 2);
+    EXPECT_EQ(view.reports, 2);
 }
 
 TEST(ReportProgress, TitleFollowsTheTotalGaugeInDirectoryRuns) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/Progress.h"
+#include "jobs/Progress.h"
 
 #include <string>
 #include <vector>
@@ -13,15 +13,18 @@ public:
     void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
     void SetFileGauge(int percent) override { fileGauge.push_back(percent); }
     void SetTotalGauge(int percent) override { totalGauge.push_back(percent); }
-    void SetTitle(std::string_view title) override { titles.emplace_back(title); }
+    // Every block's report ends with the title.
+    void SetTitle(std::string_view title) override {
+        titles.emplace_back(title);
+        ++reports;
+    }
     void RestoreTitle() override { titles.emplace_back("<caption>"); }
-    void ProcessPendingMessages() override { ++messageRounds; }
 
     std::vector<std::string> statuses;
     std::vector<int> fileGauge;
     std::vector<int> totalGauge;
     std::vector<std::string> titles;
-    int messageRounds = 0;
+    int reports = 0;
 };
 
 } // namespace morvex::test

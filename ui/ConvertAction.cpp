@@ -5,8 +5,8 @@
 #include "PaneText.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/InPlaceRun.h"
+#include "jobs/LineEndJob.h"
 #include "morvex_u.h"
-#include "tools/LineEnds.h"
 #include "tools/Tools.h"
 
 #include <QFileInfo>

@@ -582,14 +582,13 @@ void TForm1::SetTitle(std::string_view title) {
     if (windowTitle() != shown) {
         setWindowTitle(shown);
     }
+    // A block's report ends with the title: the window handles its pending events
+    // then, which keeps it painted and responsive during a long conversion.
+    QCoreApplication::processEvents();
 }
 
 void TForm1::RestoreTitle() {
     SetTitle(kCaption);
-}
-
-void TForm1::ProcessPendingMessages() {
-    QCoreApplication::processEvents();
 }
 
 } // namespace morvex

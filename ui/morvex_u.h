@@ -3,10 +3,10 @@
 #include "DesktopServices.h"
 #include "Gauges.h"
 #include "about_u.h"
+#include "jobs/Conversion.h"
 #include "jobs/FileJob.h"
 #include "jobs/RunObserver.h"
 #include "jobs/ThreeParameterRun.h"
-#include "kernels/Conversion.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -178,7 +178,6 @@ public:
     void SetTotalGauge(int percent) override;
     void SetTitle(std::string_view title) override;
     void RestoreTitle() override;
-    void ProcessPendingMessages() override;
 
     // Started with one parameter, a file: loads it into the input pane as "Načti"
     // would, its name in "Zdroj:".

@@ -7,9 +7,9 @@
 namespace morvex {
 
 // What a running conversion shows: the status text, the file gauge, the total gauge
-// of a directory run, the application title, and a chance for the window to handle
-// its pending messages. The window implements it with its widgets, the command-line
-// program with a progress bar, tests by recording the calls.
+// of a directory run and the application title. The window implements it with its
+// widgets, the command-line program with a progress bar, tests by recording the calls.
+// A block's report ends with the title.
 class ProgressView {
 public:
     virtual ~ProgressView() = default;
@@ -20,7 +20,6 @@ public:
     virtual void SetTitle(std::string_view title) = 0;
     // Puts the window's caption back as the application title.
     virtual void RestoreTitle() = 0;
-    virtual void ProcessPendingMessages() = 0;
 };
 
 // A view that shows nothing.
@@ -31,7 +30,6 @@ public:
     void SetTotalGauge(int) override {}
     void SetTitle(std::string_view) override {}
     void RestoreTitle() override {}
-    void ProcessPendingMessages() override {}
 };
 
 // Byte counters of one file (FileProgress) or one directory run (TotalProgress).

@@ -1,10 +1,6 @@
 #include "LineEnds.h"
 
 #include "ByteMask.h"
-#include "File.h"
-
-#include <optional>
-#include <vector>
 
 namespace morvex {
 
@@ -13,13 +9,8 @@ namespace {
 constexpr std::uint8_t kLf = 10;
 constexpr std::uint8_t kCr = 13;
 constexpr std::uint8_t kEndOfText = 26;
-constexpr std::size_t kChunk = 1 << 20;
 
 } // namespace
-
-std::string DefaultLineEndTarget(const std::string& source) {
-    return source + "_";
-}
 
 std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     using namespace bytemask;
@@ -121,49 +112,6 @@ std::size_t WinToLinux::Finish(std::uint8_t* out) {
         return 1;
     }
     return 0;
-}
-
-namespace {
-
-template <typename Transform>
-WriteOutcome StreamFile(const std::string& source, const std::string& target, std::size_t growth,
-                        Transform transform) {
-    File input = File::OpenRead(source);
-    std::optional<Replacement> replacement = Replacement::Of(target, input);
-    if (!replacement) {
-        return WriteOutcome::TargetIsSource;
-    }
-    File& output = replacement->Output();
-    std::vector<std::uint8_t> in(kChunk);
-    std::vector<std::uint8_t> out(kChunk * growth + 1);
-    for (;;) {
-        std::size_t n = input.Read(in.data(), in.size());
-        output.Write(out.data(), transform(in.data(), n, out.data()));
-        if (n < in.size()) {
-            break;
-        }
-    }
-    input.Close();
-    replacement->Commit();
-    return WriteOutcome::Written;
-}
-
-} // namespace
-
-WriteOutcome LinuxToWinFile(const std::string& source, const std::string& target) {
-    return StreamFile(source, target, 2, LinuxToWin);
-}
-
-WriteOutcome WinToLinuxFile(const std::string& source, const std::string& target) {
-    WinToLinux converter;
-    return StreamFile(source, target, 1,
-                      [&converter](const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
-                          std::size_t written = converter.Convert(in, n, out);
-                          if (n < kChunk) {
-                              written += converter.Finish(out + written);
-                          }
-                          return written;
-                      });
 }
 
 } // namespace morvex

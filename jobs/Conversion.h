@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Progress.h"
+#include "StreamFrame.h"
+
+#include <cstdint>
+#include <string>
+
+namespace morvex {
+
+// The state of one conversion: its frame (with its buffers, kept from file to file),
+// its counters, the names of its files, and the view that shows its progress. Owned
+// by the window or the command-line program; one conversion runs at a time per object.
+struct Conversion {
+    explicit Conversion(ProgressView& view) : View(view) {}
+
+    StreamFrame Frame;
+    ProgressCounter FileProgress;
+    ProgressCounter TotalProgress;
+    int ConversionNumber = 0;
+    // Set while the conversion is one file of a directory run, whose total progress
+    // it then also reports.
+    bool DirectoryRun = false;
+    std::string SourceFileName;
+    std::string TargetFileName;
+    ProgressView& View;
+};
+
+// The step after every block: advances the counters by the bytes written for it and
+// shows the gauges and the title.
+void ReportProgress(Conversion& conversion, std::int64_t written);
+
+} // namespace morvex

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Stage.h"
+#include "kernels/ByteMap.h"
+#include "kernels/LineEnds.h"
+#include "kernels/Utf8Codec.h"
+
+#include <memory>
+
+// The span kernels as stages of the streaming frame.
+namespace morvex {
+
+// Between two 8-bit encodings, or from one into ASCII: the letters change in place.
+class ByteMapStage : public Stage {
+public:
+    ByteMapStage(const LetterTable& source, const LetterTable& target) : map_(source, target) {}
+    std::size_t MostOutput(std::size_t n) const override { return n; }
+    bool InPlace() const override { return true; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override;
+
+private:
+    ByteMap map_;
+};
+
+class EncodeUtf8Stage : public Stage {
+public:
+    explicit EncodeUtf8Stage(const CodePage& source) : encoder_(source) {}
+    std::size_t MostOutput(std::size_t n) const override {
+        return Utf8Encoder::kMostBytesPerByte * n + 1;
+    }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
+        return encoder_.Encode(in, n, out);
+    }
+
+private:
+    Utf8Encoder encoder_;
+};
+
+class DecodeUtf8Stage : public Stage {
+public:
+    explicit DecodeUtf8Stage(const CodePage& target) : decoder_(target) {}
+    // Into a target that has only the letters (ASCII without accents).
+    explicit DecodeUtf8Stage(const LetterTable& letters) : decoder_(letters) {}
+    std::size_t MostOutput(std::size_t n) const override { return n + 2; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
+        return decoder_.Decode(in, n, out);
+    }
+    std::size_t Finish(std::uint8_t* out) override { return decoder_.Finish(out); }
+
+private:
+    Utf8Decoder decoder_;
+};
+
+class LinuxToWinStage : public Stage {
+public:
+    std::size_t MostOutput(std::size_t n) const override { return 2 * n; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
+        return LinuxToWin(in, n, out);
+    }
+};
+
+class WinToLinuxStage : public Stage {
+public:
+    std::size_t MostOutput(std::size_t n) const override { return n + 1; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
+        return converter_.Convert(in, n, out);
+    }
+    std::size_t Finish(std::uint8_t* out) override { return converter_.Finish(out); }
+
+private:
+    WinToLinux converter_;
+};
+
+} // namespace morvex

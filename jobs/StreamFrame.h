@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Stage.h"
+#include "tools/File.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+// The one loop every job reads and writes through: read a chunk, cut it into blocks,
+// run each block through a chain of stages, write the output, report each block.
+namespace morvex {
+
+// Progress is reported once per block of this many bytes of input.
+inline constexpr std::size_t kBlockSize = 31440;
+// Files are read and written in chunks of this size: small writes cost more than
+// the conversion itself, and whole pages cost the page cache least.
+inline constexpr std::size_t kChunkSize = 1 << 20;
+
+// A fixed-size byte buffer whose contents start undefined: memory a job never
+// touches is never paged in.
+class Buffer {
+public:
+    explicit Buffer(std::size_t size) : data_(new std::uint8_t[size]), size_(size) {}
+
+    std::uint8_t* data() { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_;
+};
+
+class StreamFrame {
+public:
+    // Before the first block: copies the head of the stream as it must stand (a dBASE
+    // table's header), reading `input` and writing `output`, with `buffer` at hand.
+    // Its bytes belong to no block.
+    using HeadStep = std::function<void(File& input, File& output, std::span<std::uint8_t> buffer)>;
+    // After the output of a block is written: the bytes written for it.
+    using BlockReport = std::function<void(std::int64_t written)>;
+
+    // Reads `input` from where it stands to its end and appends to `output`, through
+    // `stages` in their order (at least one). The output of a block is written before
+    // the block is reported; what the stages hold back at the end is written and
+    // reported last, as one more block. Throws FileError when a read or write fails.
+    void Run(File& input, File& output, std::span<Stage* const> stages, const HeadStep& head = {},
+             const BlockReport& report = {});
+
+private:
+    // Runs n bytes through the stages from `first` on and writes the last one's output
+    // at `out`; with `finish`, each stage then ends its stream, its held-back bytes
+    // going on through the stages after it.
+    std::size_t Chain(std::span<Stage* const> stages, const std::uint8_t* in, std::size_t n,
+                      std::uint8_t* out, bool finish);
+    // The most bytes the chain writes for n bytes of input.
+    static std::size_t MostOutput(std::span<Stage* const> stages, std::size_t n);
+
+    // Input, converted in place where the chain allows it.
+    Buffer input_{kChunkSize};
+    // Output of the stages that change lengths: into UTF-8 a byte takes up to three.
+    Buffer output_{3 * kChunkSize + 4096};
+    // Between two stages of a longer chain, one buffer per stage but the last.
+    std::vector<std::vector<std::uint8_t>> between_;
+};
+
+} // namespace morvex
