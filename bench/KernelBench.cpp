@@ -45,7 +45,7 @@ const Bytes& Utf8Text() {
 
 const Bytes& WindowsText() {
     static const Bytes text = [] {
-        Utf8Decoder decoder(kWindows1250CodePage);
+        Utf8Decoder decoder(kCodePageW);
         Bytes out(Utf8Text().size() + 1);
         std::size_t n = decoder.Decode(Utf8Text().data(), Utf8Text().size(), out.data());
         out.resize(n + decoder.Finish(out.data() + n));
@@ -78,7 +78,7 @@ void ByteMapWL(benchmark::State& state, KernelPath path) {
 }
 
 void EncodeWU(benchmark::State& state, KernelPath path) {
-    Utf8Encoder encoder(kWindows1250CodePage);
+    Utf8Encoder encoder(kCodePageW);
     encoder.UsePath(path);
     Spans(state, WindowsText(), 3, [&](const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
         return encoder.Encode(in, n, out);
@@ -86,7 +86,7 @@ void EncodeWU(benchmark::State& state, KernelPath path) {
 }
 
 void DecodeUW(benchmark::State& state, KernelPath path) {
-    Utf8Decoder decoder(kWindows1250CodePage);
+    Utf8Decoder decoder(kCodePageW);
     decoder.UsePath(path);
     Spans(state, Utf8Text(), 1, [&](const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
         return decoder.Decode(in, n, out);

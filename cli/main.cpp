@@ -29,8 +29,67 @@ constexpr int kRefused = 2;
 
 constexpr std::string_view kLineEndSameName = "Zdrojový a cílový soubor nemohou mít stejné jméno!";
 
+// The characters of a UTF-8 text (code points, not bytes).
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t characters = 0;
+    for (char c : text) {
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return characters;
+}
+
+// The encodings as morvex lists them: those that can be a source, then the targets
+// alone.
+std::vector<const EncodingInfo*> SourcesFirst() {
+    std::vector<const EncodingInfo*> encodings;
+    for (const bool sources : {true, false}) {
+        for (const EncodingInfo& info : kEncodings) {
+            if (IsSource(info) == sources) {
+                encodings.push_back(&info);
+            }
+        }
+    }
+    return encodings;
+}
+
+// "AW, AL, ...": the codes that detect their source, one per target.
+std::string DetectingCodes() {
+    std::string codes;
+    for (const EncodingInfo* target : SourcesFirst()) {
+        codes += (codes.empty() ? "A" : ", A") + std::string(target->letter);
+    }
+    return codes;
+}
+
+// The encodings' letters and names, the sources first, wrapped into lines of at most
+// 80 characters after `first` characters already on the first line.
+std::string EncodingLetters(std::size_t first) {
+    std::vector<std::string> words;
+    for (const EncodingInfo* info : SourcesFirst()) {
+        words.push_back(std::string(info->letter) + " " + std::string(info->name) +
+                        (IsSource(*info) ? "," : " (jen cíl)."));
+    }
+    std::string text;
+    std::size_t column = first;
+    for (const std::string& word : words) {
+        const std::size_t length = CharacterCount(word);
+        if (column + 1 + length > 80) {
+            text += "\n";
+            column = 0;
+        } else if (column > 0) {
+            text += " ";
+            ++column;
+        }
+        text += word;
+        column += length;
+    }
+    return text;
+}
+
 void PrintUsage(std::FILE* stream) {
-    std::fputs(
+    constexpr std::string_view codes = "velikosti písmen (například WU, iw, K8US):";
+    std::fprintf(
+        stream,
         "Použití:\n"
         "  morvex [VOLBY] ZDROJ CÍL KÓD        převede ZDROJ do nového souboru CÍL;\n"
         "                                      - je standardní vstup nebo výstup\n"
@@ -52,23 +111,20 @@ void PrintUsage(std::FILE* stream) {
         "  --               konec voleb (další slovo je jméno, i když začíná -)\n"
         "\n"
         "KÓD je písmeno zdrojového kódování následované písmenem cílového, v libovolné\n"
-        "velikosti písmen (například WU, iw, K8US): W Windows 1250, L Latin II 852,\n"
-        "I ISO 8859-2, K Kamenický, K8 KOI8-CS, M Mac, U UTF-8, US ASCII bez diakritiky\n"
-        "(jen cíl). Zdroj A zjistí kódování každého souboru autodetekcí (AU, AW, ...).\n"
+        "%.*s%s\n"
+        "Zdroj A zjistí kódování každého souboru autodetekcí (%s).\n"
         "Cíl s příponou .DBF je tabulka dBASE: její hlavička se zkopíruje nepřevedená.\n"
         "Bez CÍL převod konců řádků zapíše soubor se jménem zdroje doplněným o \"_\".\n"
         "\n"
         "Návratový kód: 0 hotovo, 1 soubor nelze číst nebo zapsat, 2 odmítnuto\n"
         "(neznámý kód, cíl je zdrojem, chybné parametry).\n",
-        stream);
+        static_cast<int>(codes.size()), codes.data(),
+        EncodingLetters(CharacterCount(codes)).c_str(), DetectingCodes().c_str());
 }
 
 // Pads `text` with blanks to `width` characters (UTF-8 code points, not bytes).
 std::string PadRight(std::string_view text, std::size_t width) {
-    std::size_t characters = 0;
-    for (char c : text) {
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }
+    const std::size_t characters = CharacterCount(text);
     std::string padded(text);
     if (characters < width) {
         padded.append(width - characters, ' ');
@@ -81,8 +137,8 @@ void PrintCodes() {
     for (const ConversionInfo& info : Conversions(PairSet::CommandLine)) {
         std::printf("%.*s\n", static_cast<int>(info.code.size()), info.code.data());
     }
-    for (const EncodingInfo& target : kEncodings) {
-        std::printf("A%.*s\n", static_cast<int>(target.letter.size()), target.letter.data());
+    for (const EncodingInfo* target : SourcesFirst()) {
+        std::printf("A%.*s\n", static_cast<int>(target->letter.size()), target->letter.data());
     }
 }
 
@@ -95,8 +151,9 @@ void PrintConversions() {
                     PadRight(Describe(info.source).caption, 22).c_str(),
                     std::string(Describe(info.target).caption).c_str());
     }
-    std::puts("* také v okně morvex32. Zdroj A (AW, AL, AI, AK, AK8, AM, AU, AUS) zjistí\n"
-              "  kódování každého souboru autodetekcí.");
+    std::printf("* také v okně morvex32. Zdroj A (%s) zjistí\n"
+                "  kódování každého souboru autodetekcí.\n",
+                DetectingCodes().c_str());
 }
 
 void PrintUnknownCode(std::string_view code) {

@@ -4,8 +4,7 @@
 // output however the input is cut.
 
 #include "kernels/ByteMap.h"
-#include "kernels/CodePages.h"
-#include "kernels/LetterTables.h"
+#include "kernels/Encodings.h"
 #include "kernels/LineEnds.h"
 #include "kernels/Utf8Codec.h"
 
@@ -22,11 +21,16 @@ struct Tables {
     const LetterTable* table;
     const CodePage* page;
 };
-const Tables kEncodings[] = {
-    {&kWindows1250Table, &kWindows1250CodePage}, {&kLatin2Table, &kLatin2CodePage},
-    {&kIso88592Table, &kIso88592CodePage},       {&kKamenickyTable, &kKamenickyCodePage},
-    {&kKoi8CsTable, &kKoi8CsCodePage},           {&kMacCeTable, &kMacCeCodePage},
-};
+// The 8-bit encodings of the registry.
+const std::vector<Tables> kEightBit = [] {
+    std::vector<Tables> tables;
+    for (const EncodingInfo& info : kEncodings) {
+        if (IsEightBit(info)) {
+            tables.push_back({info.table, info.codePage});
+        }
+    }
+    return tables;
+}();
 
 void Check(bool condition) {
     if (!condition) {
@@ -88,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    const Tables& encoding = kEncodings[data[0] % 6];
-    const Tables& other = kEncodings[data[1] % 6];
+    const Tables& encoding = kEightBit[data[0] % kEightBit.size()];
+    const Tables& other = kEightBit[data[1] % kEightBit.size()];
     const std::size_t span = 1 + data[1] % 97;
     data += 2;
     size -= 2;

@@ -2,7 +2,10 @@
 
 #include "KernelStages.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <utility>
 
 namespace morvex {
 
@@ -10,38 +13,96 @@ namespace {
 
 using enum Encoding;
 
-constexpr std::size_t kWindowConversions = 39;
-
+// The window's conversions, numbered 1 to 39 in this order.
 // clang-format off
-constexpr std::array<ConversionInfo, 49> kConversions = {{
-    {1, "LK", L, K},    {2, "KL", K, L},      {3, "WK", W, K},    {4, "WL", W, L},
-    {5, "KW", K, W},    {6, "LW", L, W},      {7, "LUS", L, US},  {8, "KUS", K, US},
-    {9, "WUS", W, US},  {10, "WI", W, I},     {11, "IW", I, W},   {12, "KI", K, I},
-    {13, "IK", I, K},   {14, "LI", L, I},     {15, "IL", I, L},   {16, "IUS", I, US},
-    {17, "K8W", K8, W}, {18, "K8US", K8, US}, {19, "MW", M, W},   {20, "WM", W, M},
-    {21, "MUS", M, US}, {22, "K8L", K8, L},   {23, "ML", M, L},   {24, "K8I", K8, I},
-    {25, "MI", M, I},   {26, "K8K", K8, K},   {27, "MK", M, K},   {28, "LM", L, M},
-    {29, "IM", I, M},   {30, "KM", K, M},     {31, "K8M", K8, M}, {32, "UW", U, W},
-    {33, "UI", U, I},   {34, "KU", K, U},     {35, "WU", W, U},   {36, "LU", L, U},
-    {37, "IU", I, U},   {38, "K8U", K8, U},   {39, "MU", M, U},
-    // The command line's besides: KOI8-CS as a target, and UTF-8 into every 8-bit target.
-    {40, "WK8", W, K8}, {41, "LK8", L, K8},   {42, "IK8", I, K8}, {43, "KK8", K, K8},
-    {44, "MK8", M, K8}, {45, "UL", U, L},     {46, "UK", U, K},   {47, "UK8", U, K8},
-    {48, "UM", U, M},   {49, "UUS", U, US},
-}};
+constexpr std::pair<Encoding, Encoding> kWindowPairs[] = {
+    {L, K},  {K, L},   {W, K},  {W, L},  {K, W},   {L, W},  {L, US}, {K, US}, {W, US}, {W, I},
+    {I, W},  {K, I},   {I, K},  {L, I},  {I, L},   {I, US}, {K8, W}, {K8, US}, {M, W}, {W, M},
+    {M, US}, {K8, L},  {M, L},  {K8, I}, {M, I},   {K8, K}, {M, K},  {L, M},  {I, M},  {K, M},
+    {K8, M}, {U, W},   {U, I},  {K, U},  {W, U},   {L, U},  {I, U},  {K8, U}, {M, U},
+};
 // clang-format on
 
+constexpr std::size_t kWindowConversions = std::size(kWindowPairs);
+
+// Every source into every other target: the source letter followed by the target's.
+constexpr std::size_t kCommandLineConversions = [] {
+    std::size_t sources = 0;
+    for (const EncodingInfo& info : kEncodings) {
+        sources += IsSource(info) ? 1 : 0;
+    }
+    return sources * (kEncodings.size() - 1);
+}();
+
+// A code's letters: the longest letters in the registry are two, so a code has four.
+struct Code {
+    std::array<char, 5> letters{};
+    constexpr Code() = default;
+    constexpr Code(std::string_view source, std::string_view target) {
+        std::size_t at = 0;
+        for (char c : source) {
+            letters[at++] = c;
+        }
+        for (char c : target) {
+            letters[at++] = c;
+        }
+    }
+};
+
+constexpr std::array<Code, kCommandLineConversions>
+MakeCodes(const std::array<std::pair<Encoding, Encoding>, kCommandLineConversions>& pairs) {
+    std::array<Code, kCommandLineConversions> codes{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        codes[i] = Code(Describe(pairs[i].first).letter, Describe(pairs[i].second).letter);
+    }
+    return codes;
+}
+
+// The window's pairs first, then the command line's besides: sources and targets in
+// the registry's order.
+constexpr std::array<std::pair<Encoding, Encoding>, kCommandLineConversions> MakePairs() {
+    std::array<std::pair<Encoding, Encoding>, kCommandLineConversions> pairs{};
+    std::size_t count = 0;
+    for (const auto& pair : kWindowPairs) {
+        pairs[count++] = pair;
+    }
+    for (const EncodingInfo& source : kEncodings) {
+        for (const EncodingInfo& target : kEncodings) {
+            const std::pair<Encoding, Encoding> pair{source.encoding, target.encoding};
+            if (IsSource(source) && source.encoding != target.encoding &&
+                std::find(std::begin(kWindowPairs), std::end(kWindowPairs), pair) ==
+                    std::end(kWindowPairs)) {
+                pairs[count++] = pair;
+            }
+        }
+    }
+    return pairs;
+}
+
+constexpr auto kPairs = MakePairs();
+constexpr auto kCodes = MakeCodes(kPairs);
+
+constexpr std::array<ConversionInfo, kCommandLineConversions> MakeConversions() {
+    std::array<ConversionInfo, kCommandLineConversions> conversions{};
+    for (std::size_t i = 0; i < kPairs.size(); ++i) {
+        conversions[i] = {static_cast<int>(i) + 1, std::string_view(kCodes[i].letters.data()),
+                          kPairs[i].first, kPairs[i].second};
+    }
+    return conversions;
+}
+
+constexpr auto kConversions = MakeConversions();
+
 constexpr bool CodesMatchEncodings() {
-    for (std::size_t row = 0; row < kConversions.size(); ++row) {
-        const ConversionInfo& info = kConversions[row];
-        if (info.number != static_cast<int>(row) + 1 || info.source == info.target ||
+    for (const ConversionInfo& info : kConversions) {
+        if (info.source == info.target ||
             (info.number >= 34 && info.number <= 39) != (info.target == U)) {
             return false;
         }
     }
-    return true;
+    return kWindowConversions == 39;
 }
-static_assert(CodesMatchEncodings(), "numbers run 1 to 49 and 34 to 39 convert into UTF-8");
+static_assert(CodesMatchEncodings(), "the window has 39 and 34 to 39 convert into UTF-8");
 
 } // namespace
 

@@ -4,18 +4,29 @@
 #include "CodePages.h"
 #include "LetterTables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
-// The number of encodings that detection counts.
-inline constexpr std::size_t kDetectedCount = 7;
-
-// Everything the program knows of each encoding, in one place: adding an encoding
-// means adding its row here (and its tests).
+// The registry of encodings: everything the program knows of each encoding, in one
+// row. Conversion codes and numbers, detection, the dBASE step, the window's captions,
+// morvex's usage and listings, the outside tools the tests hold the tables to and the
+// tests' and fuzzers' lists all read it. Adding an encoding is adding its name to
+// `Encoding`, its row here, its letter table (LetterTables.h) and its code page
+// (scripts/generate-code-pages).
 namespace morvex {
+
+enum class Encoding { W, L, I, K, K8, M, US, U };
+
+// How an outside tool names an encoding, and UTF-8 beside it.
+struct ToolName {
+    std::string_view tool; // "iconv", "recode" or "cstocs"; empty: none
+    std::string_view name;
+    std::string_view utf8;
+};
 
 struct EncodingInfo {
     Encoding encoding;
@@ -23,54 +34,115 @@ struct EncodingInfo {
     std::string_view letter;
     // As the window's encoding groups and `morvex --list` show it.
     std::string_view caption;
+    // As morvex's usage names it.
+    std::string_view name;
     // The 40 letters' codes; none for UTF-8.
     const LetterTable* table;
-    // The character of every byte 0x80 to 0xFF, for conversions into and out of UTF-8;
-    // none for UTF-8 and ASCII.
+    // The character of every byte 0x80 to 0xFF, for conversions into and out of
+    // UTF-8; none for UTF-8 and ASCII.
     const CodePage* codePage;
     // The dBASE language driver byte for a table written in this encoding, if any.
     std::optional<std::uint8_t> dbaseDriver;
-    // Detection: the label of its count in the status text (empty: not detected) and
-    // the bytes typical of it.
+    // Detection: the place of its count in the status text (none: not detected), the
+    // label of the count, and the bytes typical of it.
+    std::optional<std::size_t> detectionPlace;
     std::string_view detectionLabel;
     std::string_view detectionBytes;
+    // The tool that reads each byte's character (the code page is generated from it)
+    // and the tool that writes text in the encoding (the tests' oracle).
+    ToolName codePageTool;
+    ToolName textTool;
 };
 
-// The encodings in the order of detection's counts and choice; ASCII, which is never
-// detected, last.
-inline constexpr std::array<EncodingInfo, 8> kEncodings = {{
-    {Encoding::K, "K", "KAMENÍK 895,867", &kKamenickyTable, &kKamenickyCodePage, 0x20,
-     "Autodetekce: kameník-", "\x86\x88\x8C\x8F\x91\x96\x98\x9F\xA4\xA8\xAA"},
-    {Encoding::L, "L", "LATIN II 852", &kLatin2Table, &kLatin2CodePage, 0x1F, " latin 852-",
-     "\x9C\xA7\xAC\xB7\xD6\xE2\xE7\xFC"},
-    {Encoding::W, "W", "WINDOWS 1250", &kWindows1250Table, &kWindows1250CodePage, 0x57,
-     " win 1250-", "\x8A\x8D\x8E\x9A\x9D\x9E\xBC"},
-    {Encoding::I, "I", "ISO 8859-2", &kIso88592Table, &kIso88592CodePage, std::nullopt,
-     " iso 8859_2-", "\xAB\xAE\xB9\xBB\xBE"},
-    {Encoding::K8, "K8", "KOI8CS", &kKoi8CsTable, &kKoi8CsCodePage, std::nullopt, " KOI8-",
-     "\xC6\xCA\xCE\xD0\xD1\xD3\xD4\xD7\xDA\xE3\xF0\xF5\xF7"},
-    {Encoding::M, "M", "MAC", &kMacCeTable, &kMacCeCodePage, std::nullopt, " mac-",
-     "\x99\xBA\xBD\xDB"},
-    {Encoding::U, "U", "UNICODE UTF-8", nullptr, nullptr, std::nullopt, " utf8-",
-     "\xA0\xA9\xC3\xC4\xC5"},
-    {Encoding::US, "US", "US 437, ASCII, 7 BIT.", &kAsciiTable, nullptr, std::nullopt, "", ""},
-}};
+// In the order of the window's buttons, which is also the order in which the command
+// line numbers the pairs the window lacks.
+// clang-format off
+inline constexpr std::array kEncodings = {
+    EncodingInfo{Encoding::W, "W", "WINDOWS 1250", "Windows 1250", &kWindows1250Table,
+     &kCodePageW, 0x57, 2, " win 1250-", "\x8A\x8D\x8E\x9A\x9D\x9E\xBC",
+     {"iconv", "CP1250", "UTF-8"}, {"iconv", "CP1250", "UTF-8"}},
+    EncodingInfo{Encoding::L, "L", "LATIN II 852", "Latin II 852", &kLatin2Table, &kCodePageL,
+     0x1F, 1, " latin 852-", "\x9C\xA7\xAC\xB7\xD6\xE2\xE7\xFC",
+     {"iconv", "CP852", "UTF-8"}, {"iconv", "CP852", "UTF-8"}},
+    EncodingInfo{Encoding::I, "I", "ISO 8859-2", "ISO 8859-2", &kIso88592Table, &kCodePageI,
+     std::nullopt, 3, " iso 8859_2-", "\xAB\xAE\xB9\xBB\xBE",
+     {"iconv", "ISO-8859-2", "UTF-8"}, {"iconv", "ISO-8859-2", "UTF-8"}},
+    EncodingInfo{Encoding::K, "K", "KAMENÍK 895,867", "Kamenický", &kKamenickyTable,
+     &kCodePageK, 0x20, 0, "Autodetekce: kameník-",
+     "\x86\x88\x8C\x8F\x91\x96\x98\x9F\xA4\xA8\xAA",
+     {"recode", "KEYBCS2", "UTF-8"}, {"recode", "KEYBCS2", "UTF-8"}},
+    // recode reads KOI8-CS byte by byte, but writes no text in it: cstocs does.
+    EncodingInfo{Encoding::K8, "K8", "KOI8CS", "KOI8-CS", &kKoi8CsTable, &kCodePageK8,
+     std::nullopt, 4, " KOI8-", "\xC6\xCA\xCE\xD0\xD1\xD3\xD4\xD7\xDA\xE3\xF0\xF5\xF7",
+     {"recode", "KOI-8_CS2", "UTF-8"}, {"cstocs", "koi8", "utf8"}},
+    EncodingInfo{Encoding::M, "M", "MAC", "Mac", &kMacCeTable, &kCodePageM, std::nullopt, 5,
+     " mac-", "\x99\xBA\xBD\xDB",
+     {"iconv", "MAC-CENTRALEUROPE", "UTF-8"}, {"iconv", "MAC-CENTRALEUROPE", "UTF-8"}},
+    // Only ever a target: every letter loses its accent.
+    EncodingInfo{Encoding::US, "US", "US 437, ASCII, 7 BIT.", "ASCII bez diakritiky", &kAsciiTable,
+     nullptr, std::nullopt, std::nullopt, "", "",
+     {}, {"iconv", "ASCII//TRANSLIT", "UTF-8"}},
+    EncodingInfo{Encoding::U, "U", "UNICODE UTF-8", "UTF-8", nullptr, nullptr, std::nullopt, 6,
+     " utf8-", "\xA0\xA9\xC3\xC4\xC5", {}, {}},
+};
+// clang-format on
+
+constexpr bool IsEightBit(const EncodingInfo& info) {
+    return info.encoding != Encoding::U && info.encoding != Encoding::US;
+}
+
+// Everything but ASCII can be a source.
+constexpr bool IsSource(const EncodingInfo& info) {
+    return info.encoding != Encoding::US;
+}
+
+constexpr const EncodingInfo& Describe(Encoding encoding) {
+    for (const EncodingInfo& info : kEncodings) {
+        if (info.encoding == encoding) {
+            return info;
+        }
+    }
+    return kEncodings.back(); // every encoding has its row: never reached
+}
+
+// The number of encodings that detection counts.
+inline constexpr std::size_t kDetectedCount = static_cast<std::size_t>(
+    std::count_if(kEncodings.begin(), kEncodings.end(),
+                  [](const EncodingInfo& info) { return info.detectionPlace.has_value(); }));
 
 namespace detail {
+constexpr std::array<EncodingInfo, kDetectedCount> InDetectionOrder() {
+    std::array<EncodingInfo, kDetectedCount> detected{};
+    for (const EncodingInfo& info : kEncodings) {
+        if (info.detectionPlace && *info.detectionPlace < kDetectedCount) {
+            detected[*info.detectionPlace] = info;
+        }
+    }
+    return detected;
+}
+
 constexpr bool EncodingsWellFormed() {
+    std::array<bool, kDetectedCount> placed{};
     for (std::size_t row = 0; row < kEncodings.size(); ++row) {
+        const EncodingInfo& info = kEncodings[row];
         for (std::size_t other = 0; other < row; ++other) {
-            if (kEncodings[other].encoding == kEncodings[row].encoding) {
+            if (kEncodings[other].encoding == info.encoding ||
+                kEncodings[other].letter == info.letter) {
                 return false;
             }
         }
-        if ((row < kDetectedCount) == kEncodings[row].detectionLabel.empty()) {
-            return false; // the detected encodings come first, each with its label
+        if (info.detectionPlace) {
+            if (*info.detectionPlace >= kDetectedCount || placed[*info.detectionPlace] ||
+                info.detectionLabel.empty()) {
+                return false;
+            }
+            placed[*info.detectionPlace] = true;
         }
     }
     return kEncodings.size() == static_cast<std::size_t>(Encoding::U) + 1;
 }
-static_assert(EncodingsWellFormed(), "each encoding has one row, the detected ones first");
+static_assert(EncodingsWellFormed(),
+              "each encoding has one row and one letter, each detected one its own place");
 
 // The character of a letter, from its UTF-8 form in LetterOrder.
 constexpr std::uint32_t LetterCharacter(std::size_t p) {
@@ -85,7 +157,7 @@ constexpr bool CodePagesAgreeWithLetterTables() {
     for (const EncodingInfo& info : kEncodings) {
         // (By encoding, not by a null pointer: a sanitizer build cannot compare
         // addresses at compile time.)
-        if (info.encoding == Encoding::U || info.encoding == Encoding::US) {
+        if (!IsEightBit(info)) {
             continue;
         }
         for (std::size_t p = 0; p < kLetterCount; ++p) {
@@ -99,17 +171,12 @@ constexpr bool CodePagesAgreeWithLetterTables() {
 static_assert(CodePagesAgreeWithLetterTables(), "code pages hold the letters");
 } // namespace detail
 
-constexpr const EncodingInfo& Describe(Encoding encoding) {
-    for (const EncodingInfo& info : kEncodings) {
-        if (info.encoding == encoding) {
-            return info;
-        }
-    }
-    return kEncodings.back(); // every encoding has its row: never reached
-}
+// The detected encodings in the order of detection's counts and choice.
+inline constexpr std::array<EncodingInfo, kDetectedCount> kDetectedEncodings =
+    detail::InDetectionOrder();
 
 inline constexpr std::span<const EncodingInfo> DetectedEncodings() {
-    return std::span(kEncodings).first<kDetectedCount>();
+    return kDetectedEncodings;
 }
 
 } // namespace morvex

@@ -14,8 +14,6 @@ inline constexpr std::size_t kLetterCount = 40;
 
 using LetterTable = std::array<std::uint8_t, kLetterCount>;
 
-enum class Encoding { W, L, I, K, K8, M, US, U };
-
 // The fixed order of the letters: the 15 small Czech letters, their capitals, the
 // 5 further small Slovak letters and their capitals, each as UTF-8 text.
 inline constexpr std::array<std::string_view, kLetterCount> LetterOrder = {

@@ -42,27 +42,14 @@ Bytes MasterText() {
     return text + "\nPříliš žluťoučký kůň úpěl ďábelské ódy. Ľudové piesne, ôsmy ŕ, mäso, Ĺ.\n";
 }
 
-// The text in an encoding, as an outside tool writes it.
+// The text in an encoding, as the registry's outside tool writes it.
 Bytes InEncoding(Encoding encoding, const Bytes& utf8) {
-    switch (encoding) {
-    case Encoding::W:
-        return test::Oracle("iconv", "UTF-8", "CP1250", utf8);
-    case Encoding::L:
-        return test::Oracle("iconv", "UTF-8", "CP852", utf8);
-    case Encoding::I:
-        return test::Oracle("iconv", "UTF-8", "ISO-8859-2", utf8);
-    case Encoding::M:
-        return test::Oracle("iconv", "UTF-8", "MAC-CENTRALEUROPE", utf8);
-    case Encoding::K:
-        return test::Oracle("recode", "UTF-8", "KEYBCS2", utf8);
-    case Encoding::K8:
-        return test::Oracle("cstocs", "utf8", "koi8", utf8);
-    case Encoding::US:
-        return test::Oracle("iconv", "UTF-8", "ASCII//TRANSLIT", utf8);
-    case Encoding::U:
-        return utf8;
+    const ToolName& tool = Describe(encoding).textTool;
+    if (tool.tool.empty()) {
+        return utf8; // UTF-8 itself
     }
-    return {};
+    return test::Oracle(std::string(tool.tool), std::string(tool.utf8), std::string(tool.name),
+                        utf8);
 }
 
 class Oracles : public testing::TestWithParam<ConversionInfo> {};
@@ -92,18 +79,23 @@ INSTANTIATE_TEST_SUITE_P(AllConversions, Oracles,
                              return std::string(p.param.code);
                          });
 
-// Each 8-bit encoding's whole code page, as the outside tools read it.
-struct CodePageCase {
-    Encoding encoding;
-    const char* tool;
-    const char* name;
-};
+// Each 8-bit encoding's whole code page, as the registry's outside tool reads it.
+std::vector<Encoding> EightBitEncodings() {
+    std::vector<Encoding> encodings;
+    for (const EncodingInfo& info : kEncodings) {
+        if (IsEightBit(info)) {
+            encodings.push_back(info.encoding);
+        }
+    }
+    return encodings;
+}
 
-class CodePages : public testing::TestWithParam<CodePageCase> {};
+class CodePages : public testing::TestWithParam<Encoding> {};
 
 TEST_P(CodePages, EveryByteBecomesTheToolsCharacterAndValidUtf8) {
-    const CodePageCase& c = GetParam();
-    const std::string code = std::string(Describe(c.encoding).letter) + "U";
+    const ToolName& c = Describe(GetParam()).codePageTool;
+    const std::string name(c.name);
+    const std::string code = std::string(Describe(GetParam()).letter) + "U";
     Bytes all;
     for (int b = 0; b < 256; ++b) {
         all += static_cast<char>(b);
@@ -130,34 +122,27 @@ TEST_P(CodePages, EveryByteBecomesTheToolsCharacterAndValidUtf8) {
             continue;
         }
         test::RunResult tool =
-            std::string(c.tool) == "iconv"
-                ? RunProgram({"iconv", "-f", c.name, "-t", "UTF-8"}, Bytes(1, static_cast<char>(b)))
-                : RunProgram({"recode", "-f", std::string(c.name) + "..UTF-8"},
-                             Bytes(1, static_cast<char>(b)));
+            c.tool == "iconv"
+                ? RunProgram({"iconv", "-f", name, "-t", "UTF-8"}, Bytes(1, static_cast<char>(b)))
+                : RunProgram({"recode", "-f", name + "..UTF-8"}, Bytes(1, static_cast<char>(b)));
         const bool oneCharacter = tool.status == 0 && !tool.out.empty() &&
                                   static_cast<unsigned char>(tool.out[0]) >= 0xC2 &&
                                   tool.out.size() == length;
         if (oneCharacter) {
-            EXPECT_EQ(form, tool.out) << c.name << " byte " << b;
+            EXPECT_EQ(form, tool.out) << name << " byte " << b;
         } else {
             // Undefined there: a C1 control (80 to 9F) or a Private Use Area character.
             EXPECT_TRUE(form == Utf8Text(static_cast<char32_t>(b)) ||
                         form == Utf8Text(static_cast<char32_t>(0xF700 + b)))
-                << c.name << " byte " << b << " tool said " << tool.out;
+                << name << " byte " << b << " tool said " << tool.out;
         }
     }
     EXPECT_EQ(at, utf8.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllEightBitEncodings, CodePages,
-                         testing::Values(CodePageCase{Encoding::W, "iconv", "CP1250"},
-                                         CodePageCase{Encoding::L, "iconv", "CP852"},
-                                         CodePageCase{Encoding::I, "iconv", "ISO-8859-2"},
-                                         CodePageCase{Encoding::K, "recode", "KEYBCS2"},
-                                         CodePageCase{Encoding::K8, "recode", "KOI-8_CS2"},
-                                         CodePageCase{Encoding::M, "iconv", "MAC-CENTRALEUROPE"}),
-                         [](const testing::TestParamInfo<CodePageCase>& p) {
-                             return std::string(Describe(p.param.encoding).letter);
+INSTANTIATE_TEST_SUITE_P(AllEightBitEncodings, CodePages, testing::ValuesIn(EightBitEncodings()),
+                         [](const testing::TestParamInfo<Encoding>& p) {
+                             return std::string(Describe(p.param).letter);
                          });
 
 class Cli : public testing::Test {
@@ -439,7 +424,7 @@ TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
     };
     EXPECT_EQ(complete("morvex -i wu", 2), "WUS WU");
     EXPECT_EQ(complete("morvex in out k8", 3), "K8W K8US K8L K8I K8K K8M K8U");
-    EXPECT_EQ(complete("morvex -i a", 2), "AK AL AW AI AK8 AM AU AUS");
+    EXPECT_EQ(complete("morvex -i a", 2), "AW AL AI AK AK8 AM AU AUS");
     EXPECT_EQ(complete("morvex --in", 1), "--in-place");
     EXPECT_EQ(complete("morvex in", 1), "");       // a file name: bash's own completion
     EXPECT_EQ(complete("morvex -- -i wu", 3), ""); // after --, -i is a file name

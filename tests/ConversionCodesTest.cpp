@@ -39,6 +39,28 @@ TEST(Conversions, CoverThePairsOfTheWindowsGrid) {
     }
 }
 
+TEST(Conversions, TheCommandLineConvertsEverySourceIntoEveryOtherTarget) {
+    const std::span<const ConversionInfo> all = Conversions(PairSet::CommandLine);
+    // The window's first, in their numbers, then the rest in the registry's order.
+    std::vector<std::string> besides;
+    for (const ConversionInfo& info : all.subspan(Conversions(PairSet::Window).size())) {
+        besides.emplace_back(info.code);
+        EXPECT_EQ(FindConversionNumber(info.code, PairSet::CommandLine), info.number);
+        EXPECT_EQ(FindConversionNumber(info.code), 0) << "not in the window: " << info.code;
+    }
+    EXPECT_EQ(besides, (std::vector<std::string>{"WK8", "LK8", "IK8", "KK8", "MK8", "UL", "UK",
+                                                 "UK8", "UM", "UUS"}));
+    for (const EncodingInfo& source : kEncodings) {
+        for (const EncodingInfo& target : kEncodings) {
+            const bool converts = IsSource(source) && source.encoding != target.encoding;
+            EXPECT_EQ(
+                FindConversionNumber(source.encoding, target.encoding, PairSet::CommandLine) != 0,
+                converts)
+                << source.letter << target.letter;
+        }
+    }
+}
+
 TEST(ReadCommandLineConversion, TakesAnyLetterCase) {
     EXPECT_EQ(ReadCommandLineConversion("k8us"), 18);
     EXPECT_EQ(ReadCommandLineConversion("K8us"), 18);

@@ -3,8 +3,7 @@
 
 #include "TestSupport.h"
 #include "kernels/ByteMap.h"
-#include "kernels/CodePages.h"
-#include "kernels/LetterTables.h"
+#include "kernels/Encodings.h"
 #include "kernels/Utf8Codec.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +16,30 @@ namespace {
 
 using test::Bytes;
 
-const std::vector<std::pair<const char*, const LetterTable*>> kSingleByteTables = {
-    {"W", &kWindows1250Table}, {"L", &kLatin2Table},  {"I", &kIso88592Table},
-    {"K", &kKamenickyTable},   {"K8", &kKoi8CsTable}, {"M", &kMacCeTable},
-};
-
-// The encodings with a code page, by letter: the letter table and the code page.
+// The encodings with a code page, from the registry: letter, letter table, code page.
 struct Page {
-    const char* name;
+    std::string name;
     const LetterTable* table;
     const CodePage* page;
 };
-const Page kPages[] = {
-    {"W", &kWindows1250Table, &kWindows1250CodePage}, {"L", &kLatin2Table, &kLatin2CodePage},
-    {"I", &kIso88592Table, &kIso88592CodePage},       {"K", &kKamenickyTable, &kKamenickyCodePage},
-    {"K8", &kKoi8CsTable, &kKoi8CsCodePage},          {"M", &kMacCeTable, &kMacCeCodePage},
-};
+const std::vector<Page> kPages = [] {
+    std::vector<Page> pages;
+    for (const EncodingInfo& info : kEncodings) {
+        if (IsEightBit(info)) {
+            pages.push_back({std::string(info.letter), info.table, info.codePage});
+        }
+    }
+    return pages;
+}();
+
+// Their letter tables, by letter.
+const std::vector<std::pair<std::string, const LetterTable*>> kSingleByteTables = [] {
+    std::vector<std::pair<std::string, const LetterTable*>> tables;
+    for (const Page& page : kPages) {
+        tables.emplace_back(page.name, page.table);
+    }
+    return tables;
+}();
 
 // The conversion as the letter tables define it: the first position holding the
 // byte, else the byte itself.
@@ -274,17 +281,16 @@ TEST_P(EveryPath, Utf8EncoderMatchesTheReferenceForEverySourcePage) {
 }
 
 TEST(Utf8Encoder, WritesTheKnownForms) {
-    EXPECT_EQ(Encode("\xEC\xCC", kWindows1250CodePage), "\xC4\x9B\xC4\x9A");
-    EXPECT_EQ(Encode("plain ASCII text", kWindows1250CodePage), "plain ASCII text");
+    EXPECT_EQ(Encode("\xEC\xCC", kCodePageW), "\xC4\x9B\xC4\x9A");
+    EXPECT_EQ(Encode("plain ASCII text", kCodePageW), "plain ASCII text");
     // Typographic punctuation, the no-break space, and the bytes Windows 1250 leaves
     // undefined (81 as the C1 control U+0081, as web browsers read it).
-    EXPECT_EQ(Encode("\x84\x93 \x96 \x85 \xA7\xB0\x80\xA0\x81", kWindows1250CodePage),
+    EXPECT_EQ(Encode("\x84\x93 \x96 \x85 \xA7\xB0\x80\xA0\x81", kCodePageW),
               "„“ – … §°€\xC2\xA0\xC2\x81");
     // A byte KOI8-CS leaves undefined above 9F: a Private Use Area character.
-    EXPECT_EQ(Encode("\xA1", kKoi8CsCodePage), "\xEF\x9E\xA1");
+    EXPECT_EQ(Encode("\xA1", kCodePageK8), "\xEF\x9E\xA1");
     // The Slovak letters have UTF-8 forms too: ľ ô ŕ ä ĺ Ľ Ô Ŕ Ä Ĺ.
-    EXPECT_EQ(Encode("\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5", kWindows1250CodePage),
-              "ľôŕäĺĽÔŔÄĹ");
+    EXPECT_EQ(Encode("\xBE\xF4\xE0\xE4\xE5\xBC\xD4\xC0\xC4\xC5", kCodePageW), "ľôŕäĺĽÔŔÄĹ");
 }
 
 TEST_P(EveryPath, Utf8DecoderMatchesTheReferenceWhateverTheSpans) {
@@ -292,7 +298,7 @@ TEST_P(EveryPath, Utf8DecoderMatchesTheReferenceWhateverTheSpans) {
         for (std::uint32_t seed = 1; seed <= 3; ++seed) {
             // Sequences of two and three bytes, lead bytes followed by anything, and
             // random bytes: UTF-8 written from another code page, cut anywhere.
-            Bytes text = Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kMacCeCodePage) +
+            Bytes text = Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kCodePageM) +
                          test::RandomBytes(500, seed) +
                          Encode(LetterHeavyText(*target.table, 2000, seed), *target.page);
             Bytes expected = ReferenceDecode(text, *target.page);
@@ -312,7 +318,7 @@ TEST_P(EveryPath, Utf8DecoderSequencesOnEveryWindowEdge) {
                      Bytes(at % 70, 'z') + "\xC4\x9B\xE2\x80";
         Bytes expected = Bytes(at, 'x') + "\x9A" + Bytes(140, 'y') + "\x84" + Bytes(at % 70, 'z') +
                          "\xEC\xE2\x80";
-        ASSERT_EQ(Decode(text, kWindows1250CodePage, 100000, path), expected) << at;
+        ASSERT_EQ(Decode(text, kCodePageW, 100000, path), expected) << at;
     }
 }
 
@@ -327,7 +333,7 @@ class Utf8DecodeCases : public testing::TestWithParam<DecodeCase> {};
 TEST_P(Utf8DecodeCases, DecodesTheCharactersTheTargetHas) {
     const DecodeCase& c = GetParam();
     for (std::size_t span : {1, 2, 1000}) {
-        EXPECT_EQ(Decode(c.utf8, kWindows1250CodePage, span), c.windows1250) << "span " << span;
+        EXPECT_EQ(Decode(c.utf8, kCodePageW, span), c.windows1250) << "span " << span;
     }
 }
 

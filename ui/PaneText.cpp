@@ -14,8 +14,8 @@ namespace {
 constexpr std::array<char16_t, 128> MakeUpperHalf() {
     std::array<char16_t, 128> half{};
     for (std::size_t i = 0; i < half.size(); ++i) {
-        half[i] = static_cast<char16_t>(
-            CharacterOf(kWindows1250CodePage, static_cast<std::uint8_t>(0x80 + i)));
+        half[i] =
+            static_cast<char16_t>(CharacterOf(kCodePageW, static_cast<std::uint8_t>(0x80 + i)));
     }
     return half;
 }
