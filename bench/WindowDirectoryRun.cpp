@@ -6,7 +6,9 @@
 #include "ui/DesktopServices.h"
 #include "ui/morvex_u.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <chrono>
 #include <cstdio>
 
@@ -20,13 +22,16 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, argv);
     morvex::ConsoleDesktop desktop;
     morvex::TForm1 window(desktop, {});
-    window.RadioButton1->setChecked(true);  // Windows 1250
-    window.RadioButton21->setChecked(true); // into UTF-8
-    window.RadioButton18->setChecked(true); // a folder
-    window.RadioButton19->setChecked(true);
-    window.Edit1->setText(QString::fromLocal8Bit(argv[1]) + "/*.*");
+    const auto button = [&window](const char* name) {
+        return window.findChild<QAbstractButton*>(name);
+    };
+    button("RadioButton1")->setChecked(true);  // Windows 1250
+    button("RadioButton21")->setChecked(true); // into UTF-8
+    button("RadioButton18")->setChecked(true); // a folder
+    button("RadioButton19")->setChecked(true);
+    window.findChild<QLineEdit*>("Edit1")->setText(QString::fromLocal8Bit(argv[1]) + "/*.*");
     const auto start = std::chrono::steady_clock::now();
-    window.BitBtn1->click();
+    button("BitBtn1")->click();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%.6f\n", took.count());
     return 0;

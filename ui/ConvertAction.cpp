@@ -3,6 +3,7 @@
 
 #include "LocalFiles.h"
 #include "PaneText.h"
+#include "RunReports.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/InPlaceRun.h"
 #include "jobs/LineEndJob.h"
@@ -66,22 +67,17 @@ void TForm1::RadioButton18Click() {
     Edit1->setText(folder + "*.*");
 }
 
-std::vector<std::pair<QRadioButton*, Encoding>> TForm1::SourceButtons() const {
-    return {{RadioButton1, Encoding::W},   {RadioButton2, Encoding::L},
-            {RadioButton3, Encoding::I},   {RadioButton9, Encoding::K},
-            {RadioButton10, Encoding::K8}, {RadioButton16, Encoding::M},
-            {RadioButton20, Encoding::U}};
+TForm1::InputMode TForm1::ChosenInputMode() const {
+    if (RadioButton8->isChecked()) {
+        return InputMode::File;
+    }
+    return RadioButton18->isChecked() ? InputMode::Directory : InputMode::Pane;
 }
 
-std::vector<std::pair<QRadioButton*, Encoding>> TForm1::TargetButtons() const {
-    return {{RadioButton4, Encoding::W},   {RadioButton5, Encoding::L},
-            {RadioButton6, Encoding::I},   {RadioButton7, Encoding::K},
-            {RadioButton11, Encoding::K8}, {RadioButton12, Encoding::US},
-            {RadioButton17, Encoding::M},  {RadioButton21, Encoding::U}};
-}
+namespace {
 
 std::optional<Encoding>
-TForm1::CheckedEncoding(const std::vector<std::pair<QRadioButton*, Encoding>>& buttons) {
+CheckedEncoding(const std::vector<std::pair<QRadioButton*, Encoding>>& buttons) {
     for (const auto& [button, encoding] : buttons) {
         if (button->isChecked()) {
             return encoding;
@@ -90,10 +86,37 @@ TForm1::CheckedEncoding(const std::vector<std::pair<QRadioButton*, Encoding>>& b
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<Encoding> TForm1::ChosenSource() const {
+    return CheckedEncoding(sourceButtons_);
+}
+
+std::optional<Encoding> TForm1::ChosenTarget() const {
+    return CheckedEncoding(targetButtons_);
+}
+
+void TForm1::ChooseSource(Encoding encoding) {
+    for (const auto& [button, stands] : sourceButtons_) {
+        if (stands == encoding) {
+            button->setChecked(true);
+        }
+    }
+}
+
+DbaseOptions TForm1::WindowDbaseOptions() const {
+    DbaseOptions options;
+    if (std::optional<Encoding> target = ChosenTarget()) {
+        options.languageDriver = Describe(*target).dbaseDriver;
+    }
+    options.clearIndexFlag = CheckBox3->isChecked();
+    return options;
+}
+
 RunRequest TForm1::WindowRequest() const {
-    return {.source = CheckedEncoding(SourceButtons()),
-            .target = CheckedEncoding(TargetButtons()),
-            .detect = CheckBox4->isChecked() && !RadioButton18->isChecked(),
+    return {.source = ChosenSource(),
+            .target = ChosenTarget(),
+            .detect = DetectionOn() && ChosenInputMode() != InputMode::Directory,
             .rewriteCharset = CheckBox5->isChecked() &&
                               (RadioButton14->isChecked() || RadioButton19->isChecked()),
             .clearIndexFlag = CheckBox3->isChecked(),
@@ -102,93 +125,88 @@ RunRequest TForm1::WindowRequest() const {
 
 void TForm1::ReadWindowConversion() {
     const RunRequest request = WindowRequest();
-    conversion_.ConversionNumber = request.source && request.target
-                                       ? FindConversionNumber(*request.source, *request.target)
-                                       : 0;
-    if (conversion_.ConversionNumber == 0) {
-        Refused(Refusal::UndefinedPair, {});
+    conversion_->ConversionNumber = request.source && request.target
+                                        ? FindConversionNumber(*request.source, *request.target)
+                                        : 0;
+    if (conversion_->ConversionNumber == 0) {
+        reports_->Refused(Refusal::UndefinedPair, {});
     }
 }
 
-void TForm1::DirectoryRunStarted() {
-    Gauge2->setValue(0);
-    Gauge2->show();
+void TForm1::RunReports::DirectoryRunStarted() {
+    window_.Gauge2->setValue(0);
+    window_.Gauge2->show();
 }
 
-void TForm1::Converting(const std::string& source, const std::string& target) {
-    Edit1->setText(ShownName(source));
-    Edit2->setText(ShownName(target));
+void TForm1::RunReports::Converting(const std::string& source, const std::string& target) {
+    window_.Edit1->setText(ShownName(source));
+    window_.Edit2->setText(ShownName(target));
 }
 
-void TForm1::Detected(const std::string& file, const Detection& detection) {
+void TForm1::RunReports::Detected(const std::string& file, const Detection& detection) {
     if (!detection.opened) {
-        Refuse(MessageKind::Warning,
-               FromUtf8(CannotOpenForDetectionMessage(ShownName(file).toStdString())));
+        window_.Refuse(MessageKind::Warning,
+                       FromUtf8(CannotOpenForDetectionMessage(ShownName(file).toStdString())));
         return;
     }
-    ShowStatus(detection.status);
+    window_.progress_->ShowStatus(detection.status);
     if (!detection.choice) {
-        Refuse(MessageKind::Warning, FromUtf8(kNoEncodingFoundMessage));
+        window_.Refuse(MessageKind::Warning, FromUtf8(kNoEncodingFoundMessage));
         return;
     }
-    for (const auto& [button, encoding] : SourceButtons()) {
-        if (encoding == *detection.choice) {
-            button->setChecked(true);
-        }
-    }
+    window_.ChooseSource(*detection.choice);
 }
 
-void TForm1::Refused(Refusal refusal, const std::string& /*file*/) {
+void TForm1::RunReports::Refused(Refusal refusal, const std::string& /*file*/) {
     switch (refusal) {
     case Refusal::BackupName:
-        Refuse(MessageKind::Information, kSameNames);
+        window_.Refuse(MessageKind::Information, kSameNames);
         break;
     case Refusal::UndefinedPair:
-        Refuse(MessageKind::Information, "Tato kombinace není definována!");
+        window_.Refuse(MessageKind::Information, "Tato kombinace není definována!");
         break;
     case Refusal::SameFile:
-        Refuse(MessageKind::Information, FromUtf8(kSameNameMessage));
+        window_.Refuse(MessageKind::Information, FromUtf8(kSameNameMessage));
         break;
     case Refusal::UnknownCode:
-        desktop_.OpenDocument(HelpIndexPath);
+        window_.desktop_.OpenDocument(window_.helpIndexPath_);
         break;
     case Refusal::DbaseIntoUtf8:
-        Refuse(MessageKind::Error, FromUtf8(kDbaseIntoUtf8Message));
+        window_.Refuse(MessageKind::Error, FromUtf8(kDbaseIntoUtf8Message));
         break;
     }
-}
-
-void TForm1::Failed(const FileError& error) {
-    failure_ = QString::fromLocal8Bit(error.what());
 }
 
 void TForm1::DetectSourceEncoding(const QString& fileName) {
     const std::string name = LocalName(fileName);
-    Detected(name, DetectFileEncoding(name));
+    reports_->Detected(name, DetectFileEncoding(name));
 }
 
 bool TForm1::ShowFailure() {
-    if (failure_.isEmpty()) {
+    if (reports_->failure.isEmpty()) {
         return false;
     }
-    desktop_.ShowMessage(this, MessageKind::Error, std::exchange(failure_, QString()));
+    desktop_.ShowMessage(this, MessageKind::Error, std::exchange(reports_->failure, QString()));
     return true;
 }
 
 void TForm1::BitBtn1Click() {
     RunExclusive([this] {
         const QString keptTitle = windowTitle();
-        if (RadioButton8->isChecked() && Edit1->text() == Edit2->text()) {
+        const InputMode mode = ChosenInputMode();
+        if (mode == InputMode::File && Edit1->text() == Edit2->text()) {
             Refuse(MessageKind::Information, kSameNames);
             return;
         }
         RunOutcome outcome;
-        if (RadioButton8->isChecked() && RadioButton14->isChecked()) {
-            outcome = RunInPlace(conversion_, LocalName(Edit2->text()), WindowRequest(), *this);
-        } else if (RadioButton13->isChecked() && RadioButton15->isChecked()) {
+        if (mode == InputMode::File && RadioButton14->isChecked()) {
+            outcome =
+                RunInPlace(*conversion_, LocalName(Edit2->text()), WindowRequest(), *reports_);
+        } else if (mode == InputMode::Pane && RadioButton15->isChecked()) {
             ConvertPane();
-        } else if (RadioButton18->isChecked()) {
-            outcome = RunDirectory(conversion_, LocalName(Edit1->text()), WindowRequest(), *this);
+        } else if (mode == InputMode::Directory) {
+            outcome =
+                RunDirectory(*conversion_, LocalName(Edit1->text()), WindowRequest(), *reports_);
         }
         // A failure, like a backup picked for conversion, leaves the window as it is.
         if (ShowFailure() || outcome.refusal == Refusal::BackupName) {
@@ -203,8 +221,8 @@ void TForm1::ConvertPane() {
         WarnNoWorkFolder();
         return;
     }
-    Edit1->setText(WorkFile1);
-    Edit2->setText(WorkFile2);
+    Edit1->setText(workFile1_);
+    Edit2->setText(workFile2_);
     // The working files go whatever happens, an error included.
     struct RemoveWorkFiles {
         std::string first, second;
@@ -212,23 +230,23 @@ void TForm1::ConvertPane() {
             RemoveFile(first);
             RemoveFile(second);
         }
-    } removeWorkFiles{LocalName(WorkFile1), LocalName(WorkFile2)};
+    } removeWorkFiles{LocalName(workFile1_), LocalName(workFile2_)};
 
-    CreateFileWithBytes(WorkFile1, PaneBytes(Memo1));
+    CreateFileWithBytes(workFile1_, PaneBytes(Memo1));
 
-    if (CheckBox4->isChecked()) {
-        DetectSourceEncoding(WorkFile1);
+    if (DetectionOn()) {
+        DetectSourceEncoding(workFile1_);
     }
     if (FileSizeOf(removeWorkFiles.first) <= 0) {
         return;
     }
     ReadWindowConversion();
-    if (conversion_.ConversionNumber == 0) {
+    if (conversion_->ConversionNumber == 0) {
         return;
     }
-    ConvertFile(conversion_, removeWorkFiles.first, removeWorkFiles.second, WindowDbaseOptions());
+    ConvertFile(*conversion_, removeWorkFiles.first, removeWorkFiles.second, WindowDbaseOptions());
     const auto size = static_cast<std::size_t>(FileSizeOf(removeWorkFiles.second));
-    Memo2->setPlainText(PaneText(ReadFileBytes(WorkFile2, size)));
+    Memo2->setPlainText(PaneText(ReadFileBytes(workFile2_, size)));
 }
 
 void TForm1::FinalReset(const QString& keptTitle) {
@@ -239,9 +257,9 @@ void TForm1::FinalReset(const QString& keptTitle) {
     RadioButton13->setChecked(true);
     RadioButton15->setChecked(true);
     desktop_.Beep();
-    SetTitle(keptTitle.toStdString());
+    progress_->ShowTitle(keptTitle);
     Gauge2->hide();
-    ShowStatus("");
+    progress_->ShowStatus("");
 }
 
 void TForm1::RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&)) {
@@ -262,6 +280,22 @@ void TForm1::RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const
             return;
         }
         desktop_.Beep();
+    });
+}
+
+void TForm1::RunCommandLine() {
+    // After the run, whatever its outcome, the window is for interactive use only.
+    if (parameters_.size() != 3 || busy_ || commandLineOutcome_ ||
+        FileSizeOf(parameters_[0]) <= 0) {
+        return; // a missing source: the next activation looks again
+    }
+    RunExclusive([this] {
+        commandLineOutcome_ =
+            RunThreeParameters(*conversion_, parameters_[0], parameters_[1], parameters_[2],
+                               {.dbase = WindowDbaseOptions()}, *reports_);
+        if (!ShowFailure()) { // a file error leaves the window open
+            close();
+        }
     });
 }
 

@@ -24,27 +24,6 @@ constexpr std::size_t kPartialLoadBytes = 2300;
 
 } // namespace
 
-void TForm1::ConnectPaneCommands() {
-    connect(BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
-    connect(BitBtn9, &QPushButton::clicked, this, &TForm1::BitBtn9Click);
-    connect(BitBtn10, &QPushButton::clicked, this, &TForm1::BitBtn10Click);
-    // A pane wraps exactly when its box is checked, whatever checked it.
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-        Memo1->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
-        Memo2->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    });
-    CheckBox1->installEventFilter(this);
-    CheckBox2->installEventFilter(this);
-}
-
 bool TForm1::WordWrapMouseEvent(QCheckBox* box, QEvent* event) {
     const bool press =
         event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
@@ -55,13 +34,9 @@ bool TForm1::WordWrapMouseEvent(QCheckBox* box, QEvent* event) {
     // hint says; a left click leaves both as they are.
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
-        FlipWordWrap(box);
+        box->setChecked(!box->isChecked());
     }
     return true;
-}
-
-void TForm1::FlipWordWrap(QCheckBox* box) {
-    box->setChecked(!box->isChecked());
 }
 
 QStringList TForm1::DisplayedLines(const QPlainTextEdit* pane) {
@@ -183,13 +158,14 @@ void TForm1::BitBtn7Click() {
     Memo2->clear();
 }
 
-void TForm1::PrintPane() {
+void TForm1::PrintPane(const QPlainTextEdit* pane) {
     desktop_.Beep();
-    ShowStatus("Tisknu, čekej...");
+    progress_->ShowStatus("Tisknu, čekej...");
+    // The print buttons are disabled while a pane prints: the input pane's always,
+    // the output pane's when it is that pane.
     BitBtn9->setEnabled(false);
+    BitBtn10->setEnabled(pane != Memo2);
     QCoreApplication::processEvents();
-    // The output pane's button is disabled while the output pane prints.
-    const QPlainTextEdit* pane = BitBtn10->isEnabled() ? Memo1 : Memo2;
     std::unique_ptr<QPrinter> printer = desktop_.DefaultPrinter();
     QString failure;
     if (!printer) {
@@ -199,20 +175,19 @@ void TForm1::PrintPane() {
     }
     // Whatever happened, the buttons and the status text come back.
     BitBtn9->setEnabled(true);
-    ShowStatus("");
+    BitBtn10->setEnabled(true);
+    progress_->ShowStatus("");
     if (!failure.isEmpty()) {
         desktop_.ShowMessage(this, MessageKind::Error, failure);
     }
 }
 
 void TForm1::BitBtn9Click() {
-    PrintPane();
+    PrintPane(Memo1);
 }
 
 void TForm1::BitBtn10Click() {
-    BitBtn10->setEnabled(false);
-    PrintPane();
-    BitBtn10->setEnabled(true);
+    PrintPane(Memo2);
 }
 
 void TForm1::Nov1Click() {
@@ -234,7 +209,7 @@ void TForm1::Poslat1Click() {
 }
 
 void TForm1::Npovda1Click() {
-    desktop_.OpenDocument(HelpIndexPath);
+    desktop_.OpenDocument(helpIndexPath_);
 }
 
 TAboutBox& TForm1::AboutBox() {

@@ -2,13 +2,14 @@
 
 #include "DesktopServices.h"
 #include "Gauges.h"
+#include "WindowProgress.h"
 #include "about_u.h"
 #include "jobs/Conversion.h"
 #include "jobs/FileJob.h"
+#include "jobs/LineEndJob.h"
 #include "jobs/RunObserver.h"
 #include "jobs/ThreeParameterRun.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,15 +30,42 @@
 namespace morvex {
 
 // The main window: the two panes, the encoding and mode groups, the path fields,
-// the gauges and the commands behind them. It shows a running conversion's
-// progress and what the runs report itself.
-class TForm1 : public QMainWindow, public ProgressView, public RunObserver {
+// the gauges and the commands behind them.
+//
+// Its controls keep their fixed names (tests and the help page know them by these);
+// what each is:
+//
+//   toolbar      SpeedButton5 "Zvětši", SpeedButton6 "Zmenši", SpeedButton2 "Vytvořit
+//                soubor", SpeedButton1 "Poslat", SpeedButton8 Linux-Win, SpeedButton9
+//                Win-Linux, SpeedButton4 "Pomoc", SpeedButton3 "Ukončení programu";
+//                BitBtn1 "&Převeď--->" (Convert, the default button); Gauge1 the file
+//                gauge, Gauge2 the total gauge "Celkem" (shown in a directory run)
+//   input half   GroupBox1 "Vstupy"; Memo1 the input pane in GroupBox3
+//                GroupBox5 "Zdroj je kódován": one button per source encoding
+//                (kSourceButtons) and CheckBox4 "Autodetekce"
+//                GroupBox9 "Vstup. okno": BitBtn8 "&Načti", BitBtn2 "&Zapiš", BitBtn3
+//                "&Označ", BitBtn4 "&Smaž", BitBtn9 "&Tisk", CheckBox1 "Wordwrap"
+//                GroupBox7 "Vstup z": RadioButton8 "Soubor", RadioButton13 "Vst. okno",
+//                RadioButton18 "Adresář"; Edit1 "Zdroj:" (Label1)
+//   output half  GroupBox2 "Výstupy"; Memo2 the output pane in GroupBox4
+//                GroupBox6 "Cíl má být kódován": one button per target (kTargetButtons)
+//                GroupBox10 "Výstupní okno": BitBtn5 "Zap&iš", BitBtn6 "Ozn&ač", BitBtn7
+//                "S&maž", BitBtn10 "Tis&k", CheckBox2 "Wordwrap", CheckBox3 "zruš
+//                index", CheckBox5 "html, PHP"
+//                GroupBox8 "Výstup do": RadioButton14 "Soubor", RadioButton15 "Výst.
+//                okno", RadioButton19 "Adresář" (they follow the input's mode)
+//                Edit2 "Cíl:" (Label2)
+//   menus        Soubor: Nov1, Poslat1, Konec1; Nástroje: LinuxWin1, WinLinux1, Zvti1,
+//                Zmeni1; Pomoc: Npovda1, Oprogramu1
+//   StatusBar1   the status text
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // `parameters` are the command-line parameters, the program's name left out, as
     // the bytes they were given.
     TForm1(DesktopServices& desktop, std::vector<std::string> parameters,
            QWidget* parent = nullptr);
+    ~TForm1() override;
 
     static constexpr const char* kCaption = kApplicationCaption;
 
@@ -48,12 +76,115 @@ public:
     // How the three-parameter run ended, once it has run.
     std::optional<ThreeParameterOutcome> CommandLineOutcome() const { return commandLineOutcome_; }
 
-    // Values fixed at start-up.
-    QString WorkDirectory;
-    QString WorkFile1;
-    QString WorkFile2;
-    QString HelpIndexPath;
-    int ZoomPercent = 100;
+    // Values fixed at start-up: the pane conversion's working files and the help page.
+    const QString& WorkFile1() const { return workFile1_; }
+    const QString& WorkFile2() const { return workFile2_; }
+    const QString& HelpIndexPath() const { return helpIndexPath_; }
+
+    // The content's scale: start-up scaling and zoom steps multiplied.
+    double ContentScale() const { return scale_; }
+
+    // The about box, made when it is first needed.
+    TAboutBox& AboutBox();
+
+    // The window becomes active: runs the three-parameter mode once, if started so.
+    void FormActivate();
+    // Started with one parameter, a file: loads it into the input pane as "Načti"
+    // would, its name in "Zdroj:".
+    void OpenFile(const std::string& name);
+
+    // A pane's lines as it displays them: with word wrap on, a wrapped line counts as
+    // several. A final line break adds no empty line; an empty pane has none.
+    static QStringList DisplayedLines(const QPlainTextEdit* pane);
+    // The pane's text as a file: its lines as displayed, joined by CR LF. With word wrap
+    // off, text loaded from a file comes back as the same bytes.
+    static std::string PaneBytes(const QPlainTextEdit* pane);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class RunReports;
+    friend class RunReports;
+    enum class InputMode { File, Pane, Directory };
+
+    // Building the window (morvex_u.cpp).
+    void CreateToolbar(QWidget* panel);
+    QGroupBox* CreateInputHalf();
+    QGroupBox* CreateOutputHalf();
+    void CreateMenus();
+    void ConnectCommands();
+    void FormCreate();
+    // The private working folder that the panes' conversion needs.
+    bool WorkFolderReady() const;
+    void WarnNoWorkFolder();
+    static QString HelpPagePath();
+
+    // Screen scaling (ScreenScaling.cpp).
+    void ScaleContent(double multiplier, double divisor);
+    // Whether the whole window, every control whole, fits the screen's free area.
+    bool FitsScreen();
+    // Scales the content down until the window fits the screen.
+    void FitContentToScreen();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    static constexpr int kPaneLines = 5;
+
+    // The Convert action, the three-parameter mode and the line ends (ConvertAction.cpp).
+    void BitBtn1Click();
+    void RadioButton13Click();
+    void RadioButton8Click();
+    void RadioButton18Click();
+    void LinuxWin1Click();
+    void WinLinux1Click();
+    void RunCommandLine();
+    InputMode ChosenInputMode() const;
+    bool DetectionOn() const { return CheckBox4->isChecked(); }
+    std::optional<Encoding> ChosenSource() const;
+    std::optional<Encoding> ChosenTarget() const;
+    void ChooseSource(Encoding encoding);
+    DbaseOptions WindowDbaseOptions() const;
+    RunRequest WindowRequest() const;
+    void ReadWindowConversion();
+    void DetectSourceEncoding(const QString& fileName);
+    void ConvertPane();
+    void FinalReset(const QString& keptTitle);
+    // Shows the failure a run reported, if any; true when there was one.
+    bool ShowFailure();
+    void RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&));
+
+    // Pane and small menu commands (PaneCommands.cpp).
+    void BitBtn8Click();
+    void BitBtn2Click();
+    void BitBtn5Click();
+    void BitBtn3Click();
+    void BitBtn6Click();
+    void BitBtn4Click();
+    void BitBtn7Click();
+    void BitBtn9Click();
+    void BitBtn10Click();
+    void Nov1Click();
+    void Poslat1Click();
+    void Npovda1Click();
+    void Oprogramu1Click();
+    void Konec1Click();
+    void SavePane(const QPlainTextEdit* pane);
+    void LoadInputPane(const std::string& name);
+    // Every line as displayed, the empty one after a final line break included.
+    static QStringList LinesAsShown(const QPlainTextEdit* pane);
+    void PrintPane(const QPlainTextEdit* pane);
+    // The mouse on a "Wordwrap" box; true when the event is handled here.
+    bool WordWrapMouseEvent(QCheckBox* box, QEvent* event);
+
+    // Runs a command unless another conversion is running; shows a file error that
+    // ends it in an error box.
+    void RunExclusive(const std::function<void()>& command);
+    // Runs a command and shows an error that ends it in an error box.
+    void Guarded(const std::function<void()>& command);
+    void Refuse(MessageKind kind, const QString& text);
 
     // Toolbar.
     QToolButton* SpeedButton5;
@@ -65,57 +196,23 @@ public:
     QToolButton* SpeedButton4;
     QToolButton* SpeedButton3;
     QPushButton* BitBtn1;
-    QLabel* Label3;
     Gauge* Gauge1;
     Gauge* Gauge2;
-
-    // Left half.
-    QGroupBox* GroupBox1;
-    QGroupBox* GroupBox3;
+    // Input half.
     QPlainTextEdit* Memo1;
-    QGroupBox* GroupBox5;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QRadioButton* RadioButton3;
-    QRadioButton* RadioButton9;
-    QRadioButton* RadioButton10;
-    QRadioButton* RadioButton16;
-    QRadioButton* RadioButton20;
     QCheckBox* CheckBox4;
-    QGroupBox* GroupBox7;
-    QRadioButton* RadioButton8;
-    QRadioButton* RadioButton13;
-    QRadioButton* RadioButton18;
-    QGroupBox* GroupBox9;
     QPushButton* BitBtn8;
     QPushButton* BitBtn2;
     QPushButton* BitBtn3;
     QPushButton* BitBtn4;
     QPushButton* BitBtn9;
     QCheckBox* CheckBox1;
-    QLabel* Label1;
+    QRadioButton* RadioButton8;
+    QRadioButton* RadioButton13;
+    QRadioButton* RadioButton18;
     QLineEdit* Edit1;
-
-    QSplitter* Splitter1;
-
-    // Right half.
-    QGroupBox* GroupBox2;
-    QGroupBox* GroupBox4;
+    // Output half.
     QPlainTextEdit* Memo2;
-    QGroupBox* GroupBox6;
-    QRadioButton* RadioButton4;
-    QRadioButton* RadioButton5;
-    QRadioButton* RadioButton6;
-    QRadioButton* RadioButton7;
-    QRadioButton* RadioButton11;
-    QRadioButton* RadioButton17;
-    QRadioButton* RadioButton12;
-    QRadioButton* RadioButton21;
-    QGroupBox* GroupBox8;
-    QRadioButton* RadioButton14;
-    QRadioButton* RadioButton15;
-    QRadioButton* RadioButton19;
-    QGroupBox* GroupBox10;
     QPushButton* BitBtn5;
     QPushButton* BitBtn6;
     QPushButton* BitBtn7;
@@ -123,152 +220,31 @@ public:
     QCheckBox* CheckBox2;
     QCheckBox* CheckBox3;
     QCheckBox* CheckBox5;
-    QLabel* Label2;
+    QRadioButton* RadioButton14;
+    QRadioButton* RadioButton15;
+    QRadioButton* RadioButton19;
     QLineEdit* Edit2;
-
     QLabel* StatusBar1;
+    // The buttons of the two encoding groups, with the encoding each stands for.
+    std::vector<std::pair<QRadioButton*, Encoding>> sourceButtons_;
+    std::vector<std::pair<QRadioButton*, Encoding>> targetButtons_;
+
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog1;
-    // The about box, made when it is first needed.
-    TAboutBox& AboutBox();
-
-    QAction* LinuxWin1;
-    QAction* WinLinux1;
-    QAction* Nov1;
-    QAction* Poslat1;
-    QAction* Konec1;
-    QAction* Npovda1;
-    QAction* Oprogramu1;
-    QAction* Zvti1;
-    QAction* Zmeni1;
-
-public slots:
-    void FormActivate();
-    void Konec1Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
-    void BitBtn1Click();
-    void RadioButton13Click();
-    void RadioButton8Click();
-    void RadioButton18Click();
-    void LinuxWin1Click();
-    void WinLinux1Click();
-
-    // Pane commands.
-    void BitBtn8Click();
-    void BitBtn2Click();
-    void BitBtn5Click();
-    void BitBtn3Click();
-    void BitBtn6Click();
-    void BitBtn4Click();
-    void BitBtn7Click();
-    void BitBtn9Click();
-    void BitBtn10Click();
-
-    // Small menu commands.
-    void Nov1Click();
-    void Poslat1Click();
-    void Npovda1Click();
-    void Oprogramu1Click();
-
-public:
-    // Progress of a running conversion.
-    void ShowStatus(std::string_view text) override;
-    void SetFileGauge(int percent) override;
-    void SetTotalGauge(int percent) override;
-    void SetTitle(std::string_view title) override;
-    void RestoreTitle() override;
-
-    // Started with one parameter, a file: loads it into the input pane as "Načti"
-    // would, its name in "Zdroj:".
-    void OpenFile(const std::string& name);
-
-    // What a run reports.
-    void DirectoryRunStarted() override;
-    void Converting(const std::string& source, const std::string& target) override;
-    void Detected(const std::string& file, const Detection& detection) override;
-    void Refused(Refusal refusal, const std::string& file) override;
-    void Failed(const FileError& error) override;
-
-    // A pane's lines as it displays them: with word wrap on, a wrapped line counts as
-    // several. A final line break adds no empty line; an empty pane has none.
-    static QStringList DisplayedLines(const QPlainTextEdit* pane);
-    // The pane's text as a file: its lines as displayed, joined by CR LF. With word wrap
-    // off, text loaded from a file comes back as the same bytes.
-    static std::string PaneBytes(const QPlainTextEdit* pane);
-
-    // The content's scale: start-up scaling and zoom steps multiplied.
-    double ContentScale() const { return scale_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void CreateToolbar(QWidget* panel);
-    QGroupBox* CreateInputHalf();
-    QGroupBox* CreateOutputHalf();
-    void CreateMenus();
-    void ConnectPaneCommands();
-    void FormCreate();
-    // The private working folder that the panes' conversion needs.
-    bool WorkFolderReady() const;
-    void WarnNoWorkFolder();
-    static QString HelpPagePath();
-    void ScaleContent(double multiplier, double divisor);
-    // Whether the whole window, every control whole, fits the screen's free area.
-    bool FitsScreen();
-    // Scales the content down until the window fits the screen.
-    void FitContentToScreen();
-    static constexpr int kPaneLines = 5;
-    bool FormCloseQuery();
-
-    // The three-parameter mode.
-    void RunCommandLine();
-    DbaseOptions WindowDbaseOptions() const;
-
-    // The buttons of the two encoding groups, with the encoding each stands for.
-    std::vector<std::pair<QRadioButton*, Encoding>> SourceButtons() const;
-    std::vector<std::pair<QRadioButton*, Encoding>> TargetButtons() const;
-    static std::optional<Encoding>
-    CheckedEncoding(const std::vector<std::pair<QRadioButton*, Encoding>>& buttons);
-
-    // The Convert action and its parts.
-    RunRequest WindowRequest() const;
-    void ReadWindowConversion();
-    void DetectSourceEncoding(const QString& fileName);
-    void ConvertPane();
-    void FinalReset(const QString& keptTitle);
-    // Shows the failure a run reported, if any; true when there was one.
-    bool ShowFailure();
-    void RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&));
-    void SavePane(const QPlainTextEdit* pane);
-    void LoadInputPane(const std::string& name);
-    // Every line as displayed, the empty one after a final line break included.
-    static QStringList LinesAsShown(const QPlainTextEdit* pane);
-    void PrintPane();
-    // Flips a "Wordwrap" box, which its pane's wrap follows.
-    void FlipWordWrap(QCheckBox* box);
-    // The mouse on a "Wordwrap" box; true when the event is handled here.
-    bool WordWrapMouseEvent(QCheckBox* box, QEvent* event);
-
-    // Runs a command unless another conversion is running; shows a file error that
-    // ends it in an error box after closing the job's files.
-    void RunExclusive(const std::function<void()>& command);
-    // Runs a command and shows an error that ends it in an error box.
-    void Guarded(const std::function<void()>& command);
-    void Refuse(MessageKind kind, const QString& text);
 
     DesktopServices& desktop_;
     TAboutBox* aboutBox_ = nullptr;
     std::vector<std::string> parameters_;
-    Conversion conversion_{*this};
+    QString workDirectory_;
+    QString workFile1_;
+    QString workFile2_;
+    QString helpIndexPath_;
+    std::unique_ptr<WindowProgress> progress_;
+    std::unique_ptr<RunReports> reports_;
+    std::unique_ptr<Conversion> conversion_;
     bool startedUp_ = true;
     bool closed_ = false;
     bool busy_ = false;
-    QString failure_; // the failure a run reported, until it is shown
     std::optional<ThreeParameterOutcome> commandLineOutcome_;
     double scale_ = 1.0;
     bool fitted_ = false; // the content has been fitted to the screen, at the first show

@@ -14,6 +14,7 @@
 
 using morvex::TForm1;
 using morvex::test::Bytes;
+using namespace morvex::test::controls;
 using morvex::test::FakeDesktop;
 using morvex::test::Q;
 using morvex::test::ReadFile;
@@ -40,7 +41,7 @@ private:
 
     void Load(const std::string& path) {
         desktop->openAnswers.enqueue(Q(path));
-        window->BitBtn8->click();
+        BitBtn8(window)->click();
     }
 
     Bytes Save(QPushButton* button) {
@@ -67,11 +68,11 @@ private slots:
     void loadsAFileUpToTheLimitWhole() {
         Bytes text = Bytes(42574, 'a') + "\r\n";
         WriteFile(*dir / "limit.txt", text);
-        window->Memo1->setPlainText("old");
+        Memo1(window)->setPlainText("old");
         Load(*dir / "limit.txt");
-        QCOMPARE(window->Memo1->toPlainText(), QString(42574, 'a') + '\n');
-        QCOMPARE(window->Edit1->text(), Q(*dir / "limit.txt"));
-        QCOMPARE(Save(window->BitBtn2), text);
+        QCOMPARE(Memo1(window)->toPlainText(), QString(42574, 'a') + '\n');
+        QCOMPARE(Edit1(window)->text(), Q(*dir / "limit.txt"));
+        QCOMPARE(Save(BitBtn2(window)), text);
         QVERIFY(desktop->messages.empty());
         QCOMPARE(desktop->beeps, 0);
     }
@@ -79,12 +80,12 @@ private slots:
     void appendsTheStartOfALargerFileWithAWarning() {
         Bytes text = "first\r\nsecond\nthird" + Bytes(42577, 'b');
         WriteFile(*dir / "big.txt", text);
-        window->Memo1->setPlainText("kept");
+        Memo1(window)->setPlainText("kept");
         Load(*dir / "big.txt");
         // A lone LF cannot end a line of the pane: it shows as its symbol.
-        QCOMPARE(window->Memo1->toPlainText(), "kept\nfirst\nsecond" + QString(QChar(0x240A)) +
+        QCOMPARE(Memo1(window)->toPlainText(), "kept\nfirst\nsecond" + QString(QChar(0x240A)) +
                                                    "third" + QString(2300 - 19, 'b'));
-        QCOMPARE(window->Edit1->text(), Q(*dir / "big.txt"));
+        QCOMPARE(Edit1(window)->text(), Q(*dir / "big.txt"));
         QCOMPARE(desktop->beeps, 1);
         QCOMPARE(desktop->MessageTexts(),
                  QStringList{"Velikost souboru přesahuje kapacitu edit. okna 42576 znaků!\r"
@@ -96,26 +97,26 @@ private slots:
     void startedWithAFileTheWindowLoadsIt() {
         WriteFile(*dir / "dopis.txt", "\x9Alu\r\nx");
         window->OpenFile(*dir / "dopis.txt");
-        QCOMPARE(window->Memo1->toPlainText(), morvex::PaneText("\x9Alu\r\nx"));
-        QCOMPARE(window->Edit1->text(), Q(*dir / "dopis.txt"));
+        QCOMPARE(Memo1(window)->toPlainText(), morvex::PaneText("\x9Alu\r\nx"));
+        QCOMPARE(Edit1(window)->text(), Q(*dir / "dopis.txt"));
         window->OpenFile(*dir / "missing.txt"); // an error box, and the window goes on
         QCOMPARE(desktop->messages.size(), std::size_t{1});
     }
 
     void loadingAnEmptyFileEmptiesThePane() {
         WriteFile(*dir / "empty.txt", "");
-        window->Memo1->setPlainText("old");
+        Memo1(window)->setPlainText("old");
         Load(*dir / "empty.txt");
-        QCOMPARE(window->Memo1->toPlainText(), QString());
+        QCOMPARE(Memo1(window)->toPlainText(), QString());
         QVERIFY(desktop->messages.empty());
     }
 
     void loadingAMissingFileShowsTheErrorAndKeepsThePane() {
-        window->Memo1->setPlainText("old");
+        Memo1(window)->setPlainText("old");
         Load(*dir / "missing.txt");
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QVERIFY(desktop->messages[0].second.contains("missing.txt"));
-        QCOMPARE(window->Memo1->toPlainText(), QString("old"));
+        QCOMPARE(Memo1(window)->toPlainText(), QString("old"));
     }
 
     void everyByteSurvivesLoadAndSave() {
@@ -127,11 +128,11 @@ private slots:
         }
         WriteFile(*dir / "bytes.txt", line + "\r\n" + line + "\r\n");
         Load(*dir / "bytes.txt");
-        QCOMPARE(Save(window->BitBtn2), line + "\r\n" + line + "\r\n");
+        QCOMPARE(Save(BitBtn2(window)), line + "\r\n" + line + "\r\n");
         // Through the output pane too.
         const QString text = morvex::DecodePaneBytes(line);
-        window->Memo2->setPlainText(text + '\n' + text);
-        QCOMPARE(Save(window->BitBtn5), line + "\r\n" + line);
+        Memo2(window)->setPlainText(text + '\n' + text);
+        QCOMPARE(Save(BitBtn5(window)), line + "\r\n" + line);
     }
 
     void loadedBytesSaveBackUnchanged_data() {
@@ -148,43 +149,43 @@ private slots:
         QFETCH(QByteArray, bytes);
         WriteFile(*dir / "in.txt", bytes.toStdString());
         Load(*dir / "in.txt");
-        QCOMPARE(Save(window->BitBtn2), bytes.toStdString());
+        QCOMPARE(Save(BitBtn2(window)), bytes.toStdString());
     }
 
     void thePartOfALargerFileGoesAfterAFinalLineBreakWithoutAnEmptyLine() {
         WriteFile(*dir / "big.txt", "start\r\n" + Bytes(50000, 'b'));
-        window->Memo1->setPlainText("kept\n");
+        Memo1(window)->setPlainText("kept\n");
         Load(*dir / "big.txt");
-        QCOMPARE(window->Memo1->toPlainText(), "kept\nstart\n" + QString(2300 - 7, 'b'));
-        window->Memo1->clear();
+        QCOMPARE(Memo1(window)->toPlainText(), "kept\nstart\n" + QString(2300 - 7, 'b'));
+        Memo1(window)->clear();
         desktop->messages.clear();
         Load(*dir / "big.txt");
-        QCOMPARE(window->Memo1->toPlainText(), "start\n" + QString(2300 - 7, 'b'));
+        QCOMPARE(Memo1(window)->toPlainText(), "start\n" + QString(2300 - 7, 'b'));
     }
 
     void savesLinesWithCarriageReturnLineFeeds() {
-        QCOMPARE(Save(window->BitBtn2), Bytes()); // an empty pane: an empty file
+        QCOMPARE(Save(BitBtn2(window)), Bytes()); // an empty pane: an empty file
         // Lines are joined by CR LF, as the pane shows them: a line break typed after
         // the last line is one more CR LF.
-        window->Memo1->setPlainText("a\nb");
-        QCOMPARE(Save(window->BitBtn2), Bytes("a\r\nb"));
-        window->Memo1->setPlainText("a\nb\n");
-        QCOMPARE(Save(window->BitBtn2), Bytes("a\r\nb\r\n"));
+        Memo1(window)->setPlainText("a\nb");
+        QCOMPARE(Save(BitBtn2(window)), Bytes("a\r\nb"));
+        Memo1(window)->setPlainText("a\nb\n");
+        QCOMPARE(Save(BitBtn2(window)), Bytes("a\r\nb\r\n"));
         desktop->saveAnswers.enqueue(QString()); // Cancel saves nothing
         WriteFile(*dir / "saved.txt", "untouched");
-        window->BitBtn2->click();
+        BitBtn2(window)->click();
         QCOMPARE(ReadFile(*dir / "saved.txt"), Bytes("untouched"));
     }
 
     void aWrappedPaneSavesItsDisplayedLines() {
         const QString words = "slovo slovo slovo slovo slovo slovo slovo slovo slovo slovo "
                               "slovo slovo slovo slovo slovo slovo slovo slovo slovo slovo";
-        window->Memo1->setPlainText(words);
+        Memo1(window)->setPlainText(words);
         window->show();
-        QTest::mouseClick(window->CheckBox1, Qt::RightButton);
-        window->Memo1->setFixedWidth(200);
+        QTest::mouseClick(CheckBox1(window), Qt::RightButton);
+        Memo1(window)->setFixedWidth(200);
         QCoreApplication::processEvents();
-        Bytes saved = Save(window->BitBtn2);
+        Bytes saved = Save(BitBtn2(window));
         QVERIFY(std::count(saved.begin(), saved.end(), '\n') > 2);
         Bytes joined = saved;
         std::erase(joined, '\r');
@@ -198,35 +199,35 @@ private slots:
 
     void onlyTheRightButtonFlipsWordWrap() {
         window->show();
-        QTest::mouseClick(window->CheckBox1, Qt::LeftButton);
-        QVERIFY(!window->CheckBox1->isChecked());
-        QCOMPARE(window->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QTest::mouseClick(window->CheckBox1, Qt::RightButton);
-        QVERIFY(window->CheckBox1->isChecked());
-        QCOMPARE(window->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QTest::mouseClick(window->CheckBox1, Qt::LeftButton);
-        QVERIFY(window->CheckBox1->isChecked());
-        QTest::mouseClick(window->CheckBox2, Qt::RightButton);
-        QCOMPARE(window->Memo2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QTest::mouseClick(window->CheckBox2, Qt::MiddleButton);
-        QCOMPARE(window->Memo2->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QTest::mouseClick(CheckBox1(window), Qt::LeftButton);
+        QVERIFY(!CheckBox1(window)->isChecked());
+        QCOMPARE(Memo1(window)->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QTest::mouseClick(CheckBox1(window), Qt::RightButton);
+        QVERIFY(CheckBox1(window)->isChecked());
+        QCOMPARE(Memo1(window)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QTest::mouseClick(CheckBox1(window), Qt::LeftButton);
+        QVERIFY(CheckBox1(window)->isChecked());
+        QTest::mouseClick(CheckBox2(window), Qt::RightButton);
+        QCOMPARE(Memo2(window)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QTest::mouseClick(CheckBox2(window), Qt::MiddleButton);
+        QCOMPARE(Memo2(window)->lineWrapMode(), QPlainTextEdit::NoWrap);
     }
 
     void selectAndClear() {
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->Memo1->setPlainText("abc");
-        window->BitBtn3->click();
-        QCOMPARE(window->Memo1->textCursor().selectedText(), QString("abc"));
-        QVERIFY(window->Memo1->hasFocus());
-        window->Memo2->setPlainText("xyz");
-        window->BitBtn7->setFocus();
-        window->BitBtn7->click();
-        QCOMPARE(window->Memo2->toPlainText(), QString());
-        QVERIFY(!window->Memo2->hasFocus());
-        window->BitBtn4->click();
-        QCOMPARE(window->Memo1->toPlainText(), QString());
-        QVERIFY(window->Memo1->hasFocus());
+        Memo1(window)->setPlainText("abc");
+        BitBtn3(window)->click();
+        QCOMPARE(Memo1(window)->textCursor().selectedText(), QString("abc"));
+        QVERIFY(Memo1(window)->hasFocus());
+        Memo2(window)->setPlainText("xyz");
+        BitBtn7(window)->setFocus();
+        BitBtn7(window)->click();
+        QCOMPARE(Memo2(window)->toPlainText(), QString());
+        QVERIFY(!Memo2(window)->hasFocus());
+        BitBtn4(window)->click();
+        QCOMPARE(Memo1(window)->toPlainText(), QString());
+        QVERIFY(Memo1(window)->hasFocus());
     }
 
     void printsTheChosenPaneIntoTheDefaultPrinter() {
@@ -236,11 +237,11 @@ private slots:
             lines << QString("radek %1").arg(i);
         }
         lines << QString(400, 'w') << "konec\fnova strana";
-        window->Memo1->setPlainText(lines.join('\n'));
-        window->Memo2->setPlainText("vystup");
-        window->BitBtn9->click();
-        QVERIFY(window->BitBtn9->isEnabled());
-        QCOMPARE(window->StatusBar1->text(), QString());
+        Memo1(window)->setPlainText(lines.join('\n'));
+        Memo2(window)->setPlainText("vystup");
+        BitBtn9(window)->click();
+        QVERIFY(BitBtn9(window)->isEnabled());
+        QCOMPARE(StatusBar1(window)->text(), QString());
         QCOMPARE(desktop->beeps, 1);
 
         std::string text = PdfText(*dir / "input.pdf");
@@ -258,44 +259,44 @@ private slots:
         QVERIFY(text.find(std::string(50, 'w')) != std::string::npos);
 
         desktop->printFile = Q(*dir / "output.pdf");
-        window->BitBtn10->click();
-        QVERIFY(window->BitBtn10->isEnabled() && window->BitBtn9->isEnabled());
+        BitBtn10(window)->click();
+        QVERIFY(BitBtn10(window)->isEnabled() && BitBtn9(window)->isEnabled());
         std::string output = PdfText(*dir / "output.pdf");
         QVERIFY(output.find("vystup") != std::string::npos);
         QVERIFY(output.find("radek") == std::string::npos);
     }
 
     void withoutAPrinterPrintingSaysSoAndRestoresTheButtons() {
-        window->Memo1->setPlainText("text");
-        window->BitBtn10->click();
+        Memo1(window)->setPlainText("text");
+        BitBtn10(window)->click();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
         QVERIFY(desktop->messages[0].second.contains("tiskárna"));
-        QVERIFY(window->BitBtn9->isEnabled() && window->BitBtn10->isEnabled());
-        QCOMPARE(window->StatusBar1->text(), QString());
+        QVERIFY(BitBtn9(window)->isEnabled() && BitBtn10(window)->isEnabled());
+        QCOMPARE(StatusBar1(window)->text(), QString());
     }
 
     void newFileEmptiesOrCreatesAndCancelDoesNothing() {
         WriteFile(*dir / "full.txt", "content");
         desktop->openAnswers.enqueue(Q(*dir / "full.txt"));
-        window->Nov1->trigger();
+        Nov1(window)->trigger();
         QCOMPARE(ReadFile(*dir / "full.txt"), Bytes());
         desktop->openAnswers.enqueue(QString());
-        window->SpeedButton2->click();
+        SpeedButton2(window)->click();
         QCOMPARE(fs::directory_iterator(dir->Path()) != fs::directory_iterator(), true);
         QVERIFY(!fs::exists(*dir / "new.txt"));
         desktop->openAnswers.enqueue(Q(*dir / "new.txt"));
-        window->SpeedButton2->click();
+        SpeedButton2(window)->click();
         QVERIFY(fs::exists(*dir / "new.txt") && fs::file_size(*dir / "new.txt") == 0);
     }
 
     void sendingHandsThePaneToTheMailProgram() {
-        window->Memo1->setPlainText("Dobrý den\nposílám");
-        window->Poslat1->trigger();
+        Memo1(window)->setPlainText("Dobrý den\nposílám");
+        Poslat1(window)->trigger();
         QCOMPARE(desktop->mailBodies, QStringList{"Dobrý den\r\nposílám\r\n"});
         QVERIFY(desktop->messages.empty());
         desktop->mailWorks = false;
-        window->SpeedButton1->click();
+        SpeedButton1(window)->click();
         QCOMPARE(desktop->MessageTexts(), QStringList{"Chyba!"});
     }
 
@@ -305,10 +306,10 @@ private slots:
     }
 
     void helpOpensTheHelpPage() {
-        window->Npovda1->trigger();
-        window->SpeedButton4->click();
+        Npovda1(window)->trigger();
+        SpeedButton4(window)->click();
         QCOMPARE(desktop->openedDocuments,
-                 (QStringList{window->HelpIndexPath, window->HelpIndexPath}));
+                 (QStringList{window->HelpIndexPath(), window->HelpIndexPath()}));
     }
 
     void aboutBoxShowsNameAndVersionEveryTime() {
@@ -319,7 +320,7 @@ private slots:
                 window->AboutBox().Label1->setText("changed");
                 window->AboutBox().OKButton->click();
             });
-            window->Oprogramu1->trigger();
+            Oprogramu1(window)->trigger();
         }
         QCOMPARE(window->AboutBox().windowTitle(), QString("O programu"));
     }

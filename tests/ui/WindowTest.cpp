@@ -24,6 +24,7 @@
 
 using morvex::TForm1;
 using morvex::test::Bytes;
+using namespace morvex::test::controls;
 using morvex::test::FakeDesktop;
 using morvex::test::Q;
 using morvex::test::ReadFile;
@@ -52,7 +53,7 @@ private:
 
     void PickFile(const std::string& path) {
         desktop->openAnswers.enqueue(Q(path));
-        window->RadioButton8->click();
+        RadioButton8(window)->click();
     }
 
     // Writes and picks DATA.DBF, a 32-byte header of 0xE1 bytes stating its own length
@@ -83,21 +84,22 @@ private slots:
 
     void startsInPaneModeWithItsDefaults() {
         QCOMPARE(window->windowTitle(), QString("Morvex32 v 5.2"));
-        QVERIFY(window->RadioButton13->isChecked() && window->RadioButton15->isChecked());
-        QVERIFY(!window->RadioButton15->isEnabled());
-        QVERIFY(window->RadioButton3->isChecked() && window->RadioButton4->isChecked());
-        QVERIFY(window->CheckBox4->isChecked() && window->CheckBox3->isChecked() &&
-                window->CheckBox5->isChecked());
-        QVERIFY(window->Gauge2->isHidden());
-        QCOMPARE(window->BitBtn1->text(), QString("&Převeď--->"));
-        QVERIFY(window->BitBtn1->isDefault());
+        QVERIFY(RadioButton13(window)->isChecked() && RadioButton15(window)->isChecked());
+        QVERIFY(!RadioButton15(window)->isEnabled());
+        QVERIFY(RadioButton3(window)->isChecked() && RadioButton4(window)->isChecked());
+        QVERIFY(CheckBox4(window)->isChecked() && CheckBox3(window)->isChecked() &&
+                CheckBox5(window)->isChecked());
+        QVERIFY(Gauge2(window)->isHidden());
+        QCOMPARE(BitBtn1(window)->text(), QString("&Převeď--->"));
+        QVERIFY(BitBtn1(window)->isDefault());
         // Working files of this window's own, in the private working folder.
-        QVERIFY(window->WorkFile1.startsWith(Q(*dir / "run/morvex32/xwzyx901-")));
-        QVERIFY(window->WorkFile2.startsWith(Q(*dir / "run/morvex32/xwzyx902-")));
-        QVERIFY(window->WorkFile1.endsWith(".tmp") && window->WorkFile2.endsWith(".tmp"));
+        QVERIFY(window->WorkFile1().startsWith(Q(*dir / "run/morvex32/xwzyx901-")));
+        QVERIFY(window->WorkFile2().startsWith(Q(*dir / "run/morvex32/xwzyx902-")));
+        QVERIFY(window->WorkFile1().endsWith(".tmp") && window->WorkFile2().endsWith(".tmp"));
         morvex::TForm1 other(*desktop, {});
-        QVERIFY(other.WorkFile1 != window->WorkFile1 && other.WorkFile2 != window->WorkFile2);
-        QVERIFY(window->HelpIndexPath.endsWith("/index.html"));
+        QVERIFY(other.WorkFile1() != window->WorkFile1() &&
+                other.WorkFile2() != window->WorkFile2());
+        QVERIFY(window->HelpIndexPath().endsWith("/index.html"));
         QVERIFY(window->findChild<QObject*>("Konec1") != nullptr);
     }
 
@@ -115,27 +117,27 @@ private slots:
     }
 
     void paneModeConvertsIntoTheOutputPane() {
-        window->Memo1->setPlainText(morvex::DecodePaneBytes(kWindows).trimmed());
-        window->RadioButton5->setChecked(true); // target Latin II 852
-        window->BitBtn1->click();
-        QCOMPARE(window->Memo2->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
-        QVERIFY(window->RadioButton1->isChecked()); // detected Windows 1250
-        QVERIFY(!fs::exists(window->WorkFile1.toStdString()));
-        QVERIFY(!fs::exists(window->WorkFile2.toStdString()));
+        Memo1(window)->setPlainText(morvex::DecodePaneBytes(kWindows).trimmed());
+        RadioButton5(window)->setChecked(true); // target Latin II 852
+        BitBtn1(window)->click();
+        QCOMPARE(Memo2(window)->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
+        QVERIFY(RadioButton1(window)->isChecked()); // detected Windows 1250
+        QVERIFY(!fs::exists(window->WorkFile1().toStdString()));
+        QVERIFY(!fs::exists(window->WorkFile2().toStdString()));
         QCOMPARE(desktop->beeps, 1);
         QVERIFY(desktop->messages.empty());
-        QCOMPARE(window->StatusBar1->text(), QString());
+        QCOMPARE(StatusBar1(window)->text(), QString());
         QCOMPARE(window->windowTitle(), QString("Morvex32 v 5.2"));
     }
 
     void paneConversionKeepsEveryLineEnd() {
         // Windows 1250 with a trailing empty line and a lone CR, into Latin II.
-        window->Memo1->setPlainText(morvex::PaneText("\x9A\r\n\xE1\rx\r\n\r\n"));
-        window->CheckBox4->setChecked(false);
-        window->RadioButton1->setChecked(true);
-        window->RadioButton5->setChecked(true);
-        window->BitBtn1->click();
-        QCOMPARE(window->PaneBytes(window->Memo2), Bytes("\xE7\r\n\xA0\rx\r\n\r\n"));
+        Memo1(window)->setPlainText(morvex::PaneText("\x9A\r\n\xE1\rx\r\n\r\n"));
+        CheckBox4(window)->setChecked(false);
+        RadioButton1(window)->setChecked(true);
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
+        QCOMPARE(window->PaneBytes(Memo2(window)), Bytes("\xE7\r\n\xA0\rx\r\n\r\n"));
     }
 
     void twoWindowsConvertingTheirPanesAtOnceKeepTheirOwnTexts() {
@@ -143,30 +145,30 @@ private slots:
         const QString first = morvex::DecodePaneBytes(Bytes(5 * 31440, '\x9A'));
         const QString second = morvex::DecodePaneBytes(kWindows).trimmed();
         TForm1 other(*desktop, {});
-        window->Memo1->setPlainText(first);
-        window->RadioButton5->setChecked(true);
-        other.Memo1->setPlainText(second);
-        other.RadioButton5->setChecked(true);
+        Memo1(window)->setPlainText(first);
+        RadioButton5(window)->setChecked(true);
+        Memo1(&other)->setPlainText(second);
+        RadioButton5(&other)->setChecked(true);
         bool ran = false;
         QTimer::singleShot(0, &other, [&] {
-            other.BitBtn1->click();
+            BitBtn1(&other)->click();
             ran = true;
         });
-        window->BitBtn1->click();
+        BitBtn1(window)->click();
         QVERIFY(ran);
-        QCOMPARE(window->Memo2->toPlainText(),
+        QCOMPARE(Memo2(window)->toPlainText(),
                  morvex::DecodePaneBytes(Bytes(5 * 31440, '\xE7') + "\r\n").trimmed());
-        QCOMPARE(other.Memo2->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
+        QCOMPARE(Memo2(&other)->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
         QVERIFY(desktop->messages.empty());
     }
 
     void paneModeWithNothingToDetectWarnsAndKeepsTheOutput() {
-        window->Memo1->setPlainText("plain ASCII");
-        window->Memo2->setPlainText("kept");
-        window->BitBtn1->click();
+        Memo1(window)->setPlainText("plain ASCII");
+        Memo2(window)->setPlainText("kept");
+        BitBtn1(window)->click();
         QCOMPARE(desktop->MessageTexts(),
                  QStringList{QString::fromStdString(std::string(morvex::kNoEncodingFoundMessage))});
-        QCOMPARE(window->Memo2->toPlainText(), QString("plain ASCII")); // ISO -> W, ASCII stays
+        QCOMPARE(Memo2(window)->toPlainText(), QString("plain ASCII")); // ISO -> W, ASCII stays
     }
 
     void fileModeKeepsTheOriginalAsBackup() {
@@ -174,23 +176,23 @@ private slots:
         fs::permissions(*dir / "text.txt", fs::perms::owner_all | fs::perms::group_read);
         PickFile(*dir / "text.txt");
         QCOMPARE(desktop->dialogTitles, QStringList{"Zadejte soubor pro převod"});
-        QVERIFY(window->RadioButton14->isChecked());
-        window->RadioButton5->setChecked(true);
-        window->BitBtn1->click();
+        QVERIFY(RadioButton14(window)->isChecked());
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
         QCOMPARE(ReadFile(*dir / "text.bak"), kWindows);
         QCOMPARE(ReadFile(*dir / "text.txt"), Bytes(kLatin2).replace(kLatin2.size() - 2, 2, "\n"));
         QCOMPARE(fs::status(*dir / "text.txt").permissions() & fs::perms::all,
                  fs::perms::owner_all | fs::perms::group_read);
-        QVERIFY(window->RadioButton13->isChecked());
-        QVERIFY(window->Edit1->text().isEmpty() && window->Edit2->text().isEmpty());
+        QVERIFY(RadioButton13(window)->isChecked());
+        QVERIFY(Edit1(window)->text().isEmpty() && Edit2(window)->text().isEmpty());
     }
 
     void fileModeLeavesAFileWhoseBackupNameIsTaken() {
         WriteFile(*dir / "text.txt", kWindows);
         WriteFile(*dir / "text.bak", "older backup");
         PickFile(*dir / "text.txt");
-        window->RadioButton5->setChecked(true);
-        window->BitBtn1->click();
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
         QCOMPARE(ReadFile(*dir / "text.bak"), Bytes("older backup"));
         QCOMPARE(ReadFile(*dir / "text.txt"), kWindows);
         QVERIFY(desktop->messages.empty());
@@ -200,7 +202,7 @@ private slots:
     void fileModeOnAnEmptyFileDoesNothing() {
         WriteFile(*dir / "empty.txt", "");
         PickFile(*dir / "empty.txt");
-        window->BitBtn1->click();
+        BitBtn1(window)->click();
         QVERIFY(!fs::exists(*dir / "empty.bak"));
         QVERIFY(desktop->messages.empty());
     }
@@ -208,18 +210,18 @@ private slots:
     void fileModeRefusesABackupFile() {
         WriteFile(*dir / "B.BAK", kWindows);
         PickFile(*dir / "B.BAK");
-        window->BitBtn1->click();
+        BitBtn1(window)->click();
         QCOMPARE(desktop->MessageTexts(),
                  QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
         QCOMPARE(ReadFile(*dir / "B.BAK"), kWindows);
         QVERIFY(!fs::exists(*dir / "B.bak") || fs::equivalent(*dir / "B.bak", *dir / "B.BAK"));
-        QVERIFY(window->RadioButton8->isChecked()); // nothing reset
+        QVERIFY(RadioButton8(window)->isChecked()); // nothing reset
     }
 
     void fileModeWithNoFilePickedRefuses() {
         desktop->openAnswers.enqueue(QString()); // Cancel
-        window->RadioButton8->click();
-        window->BitBtn1->click();
+        RadioButton8(window)->click();
+        BitBtn1(window)->click();
         QCOMPARE(desktop->MessageTexts(),
                  QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
     }
@@ -227,28 +229,28 @@ private slots:
     void undefinedPairTouchesNothing() {
         WriteFile(*dir / "text.txt", kWindows);
         PickFile(*dir / "text.txt");
-        window->CheckBox4->setChecked(false);
-        window->RadioButton20->setChecked(true); // UTF-8 into Latin II: no conversion
-        window->RadioButton5->setChecked(true);
-        window->BitBtn1->click();
+        CheckBox4(window)->setChecked(false);
+        RadioButton20(window)->setChecked(true); // UTF-8 into Latin II: no conversion
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
         QCOMPARE(desktop->MessageTexts(), QStringList{"Tato kombinace není definována!"});
         QCOMPARE(ReadFile(*dir / "text.txt"), kWindows);
         QVERIFY(!fs::exists(*dir / "text.bak"));
-        QVERIFY(window->RadioButton13->isChecked()); // the final reset ran
+        QVERIFY(RadioButton13(window)->isChecked()); // the final reset ran
 
         desktop->messages.clear();
-        window->Memo1->setPlainText("text");
-        window->Memo2->setPlainText("kept");
-        window->BitBtn1->click();
-        QCOMPARE(window->Memo2->toPlainText(), QString("kept"));
+        Memo1(window)->setPlainText("text");
+        Memo2(window)->setPlainText("kept");
+        BitBtn1(window)->click();
+        QCOMPARE(Memo2(window)->toPlainText(), QString("kept"));
     }
 
     void dbaseHeaderInFileMode() {
         PickDbaseTable();
-        window->CheckBox4->setChecked(false);
-        window->RadioButton1->setChecked(true);
-        window->RadioButton5->setChecked(true);
-        window->BitBtn1->click();
+        CheckBox4(window)->setChecked(false);
+        RadioButton1(window)->setChecked(true);
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
         Bytes converted = ReadFile(*dir / "DATA.DBF");
         QCOMPARE(converted.size(), std::size_t{33});
         QCOMPARE(converted[28], '\0');
@@ -258,10 +260,10 @@ private slots:
 
     void aDbaseTableIntoUtf8IsRefusedWithAnErrorBox() {
         const Bytes table = PickDbaseTable();
-        window->CheckBox4->setChecked(false);
-        window->RadioButton1->setChecked(true);
-        window->RadioButton21->setChecked(true); // UTF-8
-        window->BitBtn1->click();
+        CheckBox4(window)->setChecked(false);
+        RadioButton1(window)->setChecked(true);
+        RadioButton21(window)->setChecked(true); // UTF-8
+        BitBtn1(window)->click();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
         QVERIFY(desktop->messages[0].second.contains("nelze převést do UTF-8"));
@@ -277,25 +279,25 @@ private slots:
         WriteFile(*dir / "d/b.bak", kWindows);
         WriteFile(*dir / "d/sub/c.txt", kWindows);
         desktop->openAnswers.enqueue(Q(*dir / "d/a.txt"));
-        window->RadioButton18->click();
-        QCOMPARE(window->Edit1->text(), Q(*dir / "d/*.*"));
-        window->RadioButton1->setChecked(true);
-        window->RadioButton5->setChecked(true);
-        window->BitBtn1->click();
+        RadioButton18(window)->click();
+        QCOMPARE(Edit1(window)->text(), Q(*dir / "d/*.*"));
+        RadioButton1(window)->setChecked(true);
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
         const Bytes converted = Bytes(kLatin2).replace(kLatin2.size() - 2, 2, "\n");
         QCOMPARE(ReadFile(*dir / "d/a.htm"), converted); // first by name
         QCOMPARE(ReadFile(*dir / "d/a.bak"), kWindows);
         QCOMPARE(ReadFile(*dir / "d/a.txt"), kWindows); // its backup name was taken
         QCOMPARE(ReadFile(*dir / "d/b.bak"), kWindows);
         QCOMPARE(ReadFile(*dir / "d/sub/c.txt"), kWindows);
-        QVERIFY(window->Gauge2->isHidden());
+        QVERIFY(Gauge2(window)->isHidden());
 
         // A second run converts nothing.
         desktop->openAnswers.enqueue(Q(*dir / "d/a.txt"));
-        window->RadioButton18->click();
-        window->RadioButton1->setChecked(true);
-        window->RadioButton5->setChecked(true);
-        window->BitBtn1->click();
+        RadioButton18(window)->click();
+        RadioButton1(window)->setChecked(true);
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
         QCOMPARE(ReadFile(*dir / "d/a.htm"), converted);
         QCOMPARE(ReadFile(*dir / "d/a.txt"), kWindows);
         QCOMPARE(ReadFile(*dir / "d/a.bak"), kWindows);
@@ -305,11 +307,11 @@ private slots:
         fs::create_directory(*dir / "web");
         WriteFile(*dir / "web/page.html", "<meta charset=windows-1250>\x9E");
         WriteFile(*dir / "web/other.htm", "<meta charset=windows-1250>\x9E");
-        window->RadioButton18->click(); // the dialog is cancelled: the mask is typed
-        window->Edit1->setText(Q(*dir / "web/*.*"));
-        window->RadioButton1->setChecked(true);
-        window->RadioButton21->setChecked(true);
-        window->BitBtn1->click();
+        RadioButton18(window)->click(); // the dialog is cancelled: the mask is typed
+        Edit1(window)->setText(Q(*dir / "web/*.*"));
+        RadioButton1(window)->setChecked(true);
+        RadioButton21(window)->setChecked(true);
+        BitBtn1(window)->click();
         QCOMPARE(ReadFile(*dir / "web/page.html"), Bytes("<meta charset=utf-8\" />ž"));
         QCOMPARE(ReadFile(*dir / "web/other.htm"), Bytes("<meta charset=windows-1250>ž"));
     }
@@ -328,7 +330,7 @@ private slots:
         Open({*dir / "in.txt", *dir / "out.txt", "XX"});
         window->show();
         QTRY_VERIFY(!window->isVisible());
-        QCOMPARE(desktop->openedDocuments, QStringList{window->HelpIndexPath});
+        QCOMPARE(desktop->openedDocuments, QStringList{window->HelpIndexPath()});
         QCOMPARE(ReadFile(*dir / "out.txt"), Bytes("keep"));
     }
 
@@ -365,10 +367,10 @@ private slots:
     }
 
     void enterInAPathFieldPressesConvert() {
-        for (QLineEdit* field : {window->Edit1, window->Edit2}) {
+        for (QLineEdit* field : {Edit1(window), Edit2(window)}) {
             desktop->messages.clear();
-            window->RadioButton8->setChecked(true); // file mode, no file: the same-name refusal
-            window->RadioButton14->setChecked(true);
+            RadioButton8(window)->setChecked(true); // file mode, no file: the same-name refusal
+            RadioButton14(window)->setChecked(true);
             QTest::keyClick(field, Qt::Key_Return);
             QCOMPARE(desktop->MessageTexts(),
                      QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
@@ -379,12 +381,12 @@ private slots:
         WriteFile(*dir / "text.txt", kWindows);
         WriteFile(*dir / "text.bak", "older backup");
         PickFile(*dir / "text.txt");
-        QVERIFY(window->CheckBox4->isChecked() && window->RadioButton3->isChecked());
-        window->RadioButton11->setChecked(true); // an undefined pair would say so
-        window->BitBtn1->click();
+        QVERIFY(CheckBox4(window)->isChecked() && RadioButton3(window)->isChecked());
+        RadioButton11(window)->setChecked(true); // an undefined pair would say so
+        BitBtn1(window)->click();
         QVERIFY(desktop->messages.empty());
         QCOMPARE(desktop->beeps, 1);
-        QVERIFY(window->RadioButton3->isChecked()); // the source button as it was
+        QVERIFY(RadioButton3(window)->isChecked()); // the source button as it was
         QCOMPARE(ReadFile(*dir / "text.txt"), kWindows);
         QCOMPARE(ReadFile(*dir / "text.bak"), Bytes("older backup"));
     }
@@ -393,32 +395,32 @@ private slots:
         const std::string fifo = *dir / "fifo";
         QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
         desktop->openAnswers.enqueue(Q(fifo));
-        window->BitBtn8->click(); // load into the input pane
+        BitBtn8(window)->click(); // load into the input pane
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QVERIFY(desktop->messages[0].second.contains("není obyčejný soubor"));
 
         desktop->messages.clear();
-        window->Edit1->setText(Q(fifo));
-        window->Edit2->setText(Q(*dir / "out.txt"));
-        window->LinuxWin1->trigger();
+        Edit1(window)->setText(Q(fifo));
+        Edit2(window)->setText(Q(*dir / "out.txt"));
+        LinuxWin1(window)->trigger();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QVERIFY(desktop->messages[0].second.contains("není obyčejný soubor"));
         QVERIFY(!fs::exists(*dir / "out.txt"));
 
         desktop->messages.clear();
-        window->Edit1->clear();
+        Edit1(window)->clear();
         PickFile(fifo); // file mode: nothing to convert, detection does not block
-        window->BitBtn1->click();
+        BitBtn1(window)->click();
         QVERIFY(desktop->messages.empty());
         QVERIFY(fs::is_fifo(fifo));
     }
 
     void hintsShowAsPlainText() {
-        QVERIFY(Qt::mightBeRichText(window->CheckBox5->toolTip()));
+        QVERIFY(Qt::mightBeRichText(CheckBox5(window)->toolTip()));
         QTextDocument shown;
-        shown.setHtml(window->CheckBox5->toolTip());
+        shown.setHtml(CheckBox5(window)->toolTip());
         QVERIFY(shown.toPlainText().contains("<meta"));
-        shown.setHtml(window->BitBtn1->toolTip());
+        shown.setHtml(BitBtn1(window)->toolTip());
         QCOMPARE(shown.toPlainText(), QString("Spustí akci převedení kódu"));
     }
 
@@ -432,11 +434,11 @@ private slots:
         fs::create_directory(*dir / "d");
         WriteFile(*dir / "d/a.txt", kWindows);
         fs::create_symlink("a.txt", *dir / "d/b.txt");
-        window->RadioButton18->click();
-        window->Edit1->setText(Q(*dir / "d/*.*"));
-        window->RadioButton1->setChecked(true);
-        window->RadioButton5->setChecked(true);
-        window->BitBtn1->click();
+        RadioButton18(window)->click();
+        Edit1(window)->setText(Q(*dir / "d/*.*"));
+        RadioButton1(window)->setChecked(true);
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
         QCOMPARE(ReadFile(*dir / "d/a.txt"), Bytes(kLatin2).replace(kLatin2.size() - 2, 2, "\n"));
         QCOMPARE(ReadFile(*dir / "d/a.bak"), kWindows);
         QVERIFY(fs::is_symlink(*dir / "d/b.txt"));
@@ -445,61 +447,61 @@ private slots:
 
     void lineEndCommandsWriteBesideTheSource() {
         WriteFile(*dir / "a.txt", "a\nb\n");
-        window->Edit1->setText(Q(*dir / "a.txt"));
-        window->LinuxWin1->trigger();
-        QCOMPARE(window->Edit2->text(), Q(*dir / "a.txt_"));
+        Edit1(window)->setText(Q(*dir / "a.txt"));
+        LinuxWin1(window)->trigger();
+        QCOMPARE(Edit2(window)->text(), Q(*dir / "a.txt_"));
         QCOMPARE(ReadFile(*dir / "a.txt_"), Bytes("a\r\nb\r\n"));
         QCOMPARE(desktop->beeps, 1);
 
-        window->Edit1->setText(Q(*dir / "a.txt_"));
-        window->Edit2->setText(Q(*dir / "back.txt"));
-        window->WinLinux1->trigger();
+        Edit1(window)->setText(Q(*dir / "a.txt_"));
+        Edit2(window)->setText(Q(*dir / "back.txt"));
+        WinLinux1(window)->trigger();
         QCOMPARE(ReadFile(*dir / "back.txt"), Bytes("a\nb\n"));
     }
 
     void lineEndCommandsRefuseMissingSourcesAndTheSourceAsTarget() {
-        window->Edit1->setText(Q(*dir / "missing.txt"));
-        window->SpeedButton8->click();
+        Edit1(window)->setText(Q(*dir / "missing.txt"));
+        SpeedButton8(window)->click();
         QCOMPARE(desktop->MessageTexts(), QStringList{"Soubor \"" + Q(*dir / "missing.txt") +
                                                       "\" z edit pole ZDROJ! neexistuje!"});
-        QCOMPARE(window->Edit1->text(), QString("c:\\text.txt"));
+        QCOMPARE(Edit1(window)->text(), QString("c:\\text.txt"));
 
         desktop->messages.clear();
         WriteFile(*dir / "a.txt", "a\r\n");
-        window->Edit1->setText(Q(*dir / "a.txt"));
-        window->Edit2->setText(Q((dir->Path() / "." / "a.txt").string()));
-        window->SpeedButton9->click();
+        Edit1(window)->setText(Q(*dir / "a.txt"));
+        Edit2(window)->setText(Q((dir->Path() / "." / "a.txt").string()));
+        SpeedButton9(window)->click();
         QCOMPARE(desktop->MessageTexts(),
                  QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
         QCOMPARE(ReadFile(*dir / "a.txt"), Bytes("a\r\n"));
     }
 
     void paneModeRemovesTheWorkingFilesAfterAnError() {
-        fs::create_directories(window->WorkFile2.toStdString()); // cannot be created as a file
-        window->Memo1->setPlainText(morvex::DecodePaneBytes(kWindows).trimmed());
-        window->RadioButton5->setChecked(true);
-        window->BitBtn1->click();
+        fs::create_directories(window->WorkFile2().toStdString()); // cannot be created as a file
+        Memo1(window)->setPlainText(morvex::DecodePaneBytes(kWindows).trimmed());
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
-        QVERIFY(desktop->messages[0].second.contains(QFileInfo(window->WorkFile2).fileName()));
-        QVERIFY(!fs::exists(window->WorkFile1.toStdString()));
+        QVERIFY(desktop->messages[0].second.contains(QFileInfo(window->WorkFile2()).fileName()));
+        QVERIFY(!fs::exists(window->WorkFile1().toStdString()));
         // The window works on: the next run converts.
-        fs::remove(window->WorkFile2.toStdString());
-        window->BitBtn1->click();
-        QCOMPARE(window->Memo2->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
+        fs::remove(window->WorkFile2().toStdString());
+        BitBtn1(window)->click();
+        QCOMPARE(Memo2(window)->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
     }
 
     void noSecondCommandStartsWhileAConversionRuns() {
         WriteFile(*dir / "big.txt", Bytes(5 * 31440, '\x9A'));
         WriteFile(*dir / "other.txt", "a\n");
         PickFile(*dir / "big.txt");
-        window->RadioButton5->setChecked(true);
+        RadioButton5(window)->setChecked(true);
         // Pending messages are processed after every block: these clicks arrive then.
         QTimer::singleShot(0, window.get(), [this] {
-            window->BitBtn1->click();
-            window->LinuxWin1->trigger();
+            BitBtn1(window)->click();
+            LinuxWin1(window)->trigger();
         });
-        window->BitBtn1->click();
+        BitBtn1(window)->click();
         QCOMPARE(desktop->beeps, 1);
         QVERIFY(!fs::exists(*dir / "big.txt_"));
         QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(5 * 31440, '\xE7'));
@@ -515,46 +517,36 @@ private slots:
         };
         QVERIFY(fits());
         for (int step = 0; step < 30; ++step) {
-            window->SpeedButton5->click();
-            QVERIFY2(fits(), qPrintable(QString("zoom %1").arg(window->ZoomPercent)));
+            SpeedButton5(window)->click();
+            QVERIFY2(fits(), qPrintable(QString("scale %1").arg(window->ContentScale())));
         }
-        QVERIFY(window->ZoomPercent > 100 && window->ZoomPercent < 250);
+        QVERIFY(window->ContentScale() > 1.22 && window->ContentScale() < 1.22 * 2.5);
         // The panes keep room for several lines.
-        QVERIFY(window->Memo1->minimumHeight() >= 5 * window->Memo1->fontMetrics().height());
+        QVERIFY(Memo1(window)->minimumHeight() >= 5 * Memo1(window)->fontMetrics().height());
     }
 
     void startUpScalingAndZoomSteps() {
         // The offscreen screen is 800 pixels wide at 96 per inch: 122/100 only.
         QCOMPARE(window->ContentScale(), 1.22);
-        QCOMPARE(window->Memo1->font().pointSizeF(), 8 * 1.22);
-        window->SpeedButton5->click();
-        QCOMPARE(window->Memo1->font().pointSizeF(), 8 * 1.22 * 1.05);
-        window->Zmeni1->trigger();
-        QCOMPARE(window->ZoomPercent, 100);
-        QVERIFY(qAbs(window->Memo1->font().pointSizeF() - 8 * 1.22) < 1e-9);
-        for (int step = 0; step < 21; ++step) {
-            window->SpeedButton6->click();
-        }
-        QCOMPARE(window->ZoomPercent, -5);
+        QCOMPARE(Memo1(window)->font().pointSizeF(), 8 * 1.22);
+        SpeedButton5(window)->click();
+        QCOMPARE(Memo1(window)->font().pointSizeF(), 8 * 1.22 * 1.05);
+        Zmeni1(window)->trigger();
+        QVERIFY(qAbs(window->ContentScale() - 1.22) < 1e-9);
+        QVERIFY(qAbs(Memo1(window)->font().pointSizeF() - 8 * 1.22) < 1e-9);
+        Zvti1(window)->trigger();
+        QVERIFY(qAbs(window->ContentScale() - 1.22 * 1.05) < 1e-9);
     }
 
     void controlXEndsTheProgramEvenInAPane() {
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->Memo1->setPlainText("text");
-        window->Memo1->selectAll();
-        window->Memo1->setFocus();
-        QTest::keyClick(window->Memo1, Qt::Key_X, Qt::ControlModifier);
+        Memo1(window)->setPlainText("text");
+        Memo1(window)->selectAll();
+        Memo1(window)->setFocus();
+        QTest::keyClick(Memo1(window), Qt::Key_X, Qt::ControlModifier);
         QVERIFY(window->Closed());
-        QCOMPARE(window->Memo1->toPlainText(), QString("text")); // nothing was cut
-    }
-
-    void closingStoresTheZoomSteps() {
-        window->SpeedButton5->click();
-        window->Zvti1->trigger();
-        QCOMPARE(window->ZoomPercent, 110);
-        window->close();
-        QCOMPARE(morvex::ReadRegString("HCU", "software\\talvino", "velik"), std::string("110"));
+        QCOMPARE(Memo1(window)->toPlainText(), QString("text")); // nothing was cut
     }
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "morvex_u.h"
+
+namespace morvex {
+
+// What the runs report, shown in the window: the names in "Zdroj:" and "Cíl:", the
+// total gauge of a directory run, detection's status and choice, refusals as message
+// boxes. A failure is kept until the command shows it.
+class TForm1::RunReports : public RunObserver {
+public:
+    explicit RunReports(TForm1& window) : window_(window) {}
+
+    void DirectoryRunStarted() override;
+    void Converting(const std::string& source, const std::string& target) override;
+    void Detected(const std::string& file, const Detection& detection) override;
+    void Refused(Refusal refusal, const std::string& file) override;
+    void Failed(const FileError& error) override { failure = QString::fromLocal8Bit(error.what()); }
+
+    QString failure; // the failure a run reported, until it is shown
+
+private:
+    TForm1& window_;
+};
+
+} // namespace morvex

@@ -1,0 +1,92 @@
+// The window's content scaled to the screen: by the screen's width at start-up, then
+// down until the whole window fits, and by the zoom commands.
+
+#include "morvex_u.h"
+
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+
+namespace morvex {
+
+namespace {
+
+constexpr double kDesignFontPoints = 8.0;
+constexpr int kDesignIconPixels = 16;
+
+} // namespace
+
+void TForm1::ScaleContent(double multiplier, double divisor) {
+    scale_ = scale_ * multiplier / divisor;
+    QFont font("Arial");
+    font.setPointSizeF(kDesignFontPoints * scale_);
+    setFont(font);
+    // The menus are windows of their own, which the window's font does not reach.
+    // Qt's styles also reserve a check column narrower than they draw at large fonts
+    // and cut the longer items ("Po…..."): each menu is made wide enough for its texts.
+    const QFontMetrics metrics(font);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->setFont(font);
+        int widest = 0;
+        for (const QAction* item : menu->actions()) {
+            widest = std::max(widest, metrics.horizontalAdvance(item->text()) +
+                                          metrics.horizontalAdvance(item->shortcut().toString()));
+        }
+        menu->setMinimumWidth(widest + 4 * metrics.height());
+    }
+    const int icon = static_cast<int>(kDesignIconPixels * scale_ + 0.5);
+    for (QAbstractButton* button : centralWidget()->findChildren<QAbstractButton*>()) {
+        button->setIconSize(QSize(icon, icon));
+    }
+    // The panes keep room for a few lines of text, whatever the rest needs.
+    for (QPlainTextEdit* pane : {Memo1, Memo2}) {
+        pane->setMinimumHeight(kPaneLines * metrics.lineSpacing() + 2 * pane->frameWidth() +
+                               static_cast<int>(2 * pane->document()->documentMargin()));
+    }
+}
+
+bool TForm1::FitsScreen() {
+    const QScreen* shown = screen();
+    if (shown == nullptr) {
+        return true;
+    }
+    // Sizes are right once the style has polished every control and the layouts have
+    // taken in the last font change; a window manager's title bar takes its share of
+    // the height too.
+    ensurePolished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize room = shown->availableGeometry().size() -
+                       QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize needed = minimumSizeHint();
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+void TForm1::FitContentToScreen() {
+    for (int step = 0; step < 40 && !FitsScreen(); ++step) {
+        ScaleContent(100, 105);
+    }
+    // The window may have grown to what the content needed before: back within the
+    // screen, where the panes now take the room the rest leaves them.
+    if (const QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        const int frame = frameGeometry().height() - geometry().height();
+        if (width() > room.width() || height() + frame > room.height()) {
+            setGeometry(room.adjusted(0, frame, 0, 0));
+        }
+    }
+}
+
+void TForm1::SpeedButton5Click() {
+    ScaleContent(105, 100);
+    if (!FitsScreen()) {
+        ScaleContent(100, 105); // no larger than the screen can show whole
+    }
+}
+
+void TForm1::SpeedButton6Click() {
+    ScaleContent(100, 105);
+}
+
+} // namespace morvex

@@ -1,0 +1,32 @@
+#include "WindowProgress.h"
+
+#include <QCoreApplication>
+
+namespace morvex {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+void WindowProgress::ShowStatus(std::string_view text) {
+    if (const QString shown = FromUtf8(text); status_.text() != shown) {
+        status_.setText(shown);
+    }
+}
+
+void WindowProgress::SetTitle(std::string_view title) {
+    ShowTitle(FromUtf8(title));
+    QCoreApplication::processEvents();
+}
+
+void WindowProgress::ShowTitle(const QString& title) {
+    if (window_.windowTitle() != title) {
+        window_.setWindowTitle(title);
+    }
+}
+
+} // namespace morvex

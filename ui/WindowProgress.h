@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Gauges.h"
+#include "jobs/Progress.h"
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace morvex {
+
+// A running conversion's progress shown in the window: the status text, the file and
+// total gauges and the window's title. Every block's report ends with the title, and
+// the window's pending events are handled then: it repaints and stays responsive
+// during a long conversion. A widget is touched only when its value changes.
+class WindowProgress : public ProgressView {
+public:
+    WindowProgress(QWidget& window, QLabel& status, Gauge& file, Gauge& total, QString caption)
+        : window_(window), status_(status), file_(file), total_(total),
+          caption_(std::move(caption)) {}
+
+    void ShowStatus(std::string_view text) override;
+    void SetFileGauge(int percent) override { file_.setValue(percent); }
+    void SetTotalGauge(int percent) override { total_.setValue(percent); }
+    void SetTitle(std::string_view title) override;
+    void RestoreTitle() override { ShowTitle(caption_); }
+
+    // A title of the window's own, with no events handled.
+    void ShowTitle(const QString& title);
+
+private:
+    QWidget& window_;
+    QLabel& status_;
+    Gauge& file_;
+    Gauge& total_;
+    QString caption_;
+};
+
+} // namespace morvex
