@@ -34,10 +34,6 @@ File OpenStream(int fd, std::string name) {
 
 } // namespace
 
-int ReadCommandLineConversion(std::string_view code, PairSet pairs) {
-    return FindConversionNumber(Upper(code), pairs);
-}
-
 std::optional<ConversionPair> ReadConversionPair(std::string_view code, PairSet pairs) {
     const std::string upper = Upper(code);
     if (const ConversionInfo* info = FindConversion(FindConversionNumber(upper, pairs))) {

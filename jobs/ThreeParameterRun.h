@@ -14,10 +14,6 @@
 // this.
 namespace morvex {
 
-// The conversion number of a code given in any letter case of its ASCII letters
-// ("k8us" and "K8US" both give 18), or 0.
-int ReadCommandLineConversion(std::string_view code, PairSet pairs = PairSet::Window);
-
 // A code as the command line reads it: the source (none where the code's source
 // letter is "A": detection finds it) and the target.
 struct ConversionPair {

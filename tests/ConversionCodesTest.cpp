@@ -61,12 +61,20 @@ TEST(Conversions, TheCommandLineConvertsEverySourceIntoEveryOtherTarget) {
     }
 }
 
-TEST(ReadCommandLineConversion, TakesAnyLetterCase) {
-    EXPECT_EQ(ReadCommandLineConversion("k8us"), 18);
-    EXPECT_EQ(ReadCommandLineConversion("K8us"), 18);
-    EXPECT_EQ(ReadCommandLineConversion("iw"), 11);
-    EXPECT_EQ(ReadCommandLineConversion("XX"), 0);
-    EXPECT_EQ(ReadCommandLineConversion("i w"), 0);
+TEST(ReadConversionPair, TakesAnyLetterCase) {
+    for (const char* code : {"k8us", "K8us", "K8US"}) {
+        const std::optional<ConversionPair> pair = ReadConversionPair(code, PairSet::Window);
+        ASSERT_TRUE(pair) << code;
+        EXPECT_EQ(pair->source, Encoding::K8);
+        EXPECT_EQ(pair->target, Encoding::US);
+    }
+    EXPECT_EQ(ReadConversionPair("iw", PairSet::Window)->source, Encoding::I);
+    for (const char* code : {"XX", "i w", "AU", "UL"}) {
+        EXPECT_FALSE(ReadConversionPair(code, PairSet::Window)) << code;
+    }
+    // The command line's own: a detected source, and the pairs the window lacks.
+    EXPECT_EQ(ReadConversionPair("au", PairSet::CommandLine)->source, std::nullopt);
+    EXPECT_EQ(ReadConversionPair("ul", PairSet::CommandLine)->target, Encoding::L);
 }
 
 TEST(IsDbaseName, ComparesTheLastExtensionInCapitals) {

@@ -1,8 +1,6 @@
 #include "tools/Tools.h"
 #include "TestSupport.h"
-#include "tools/Settings.h"
 
-#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -121,67 +119,27 @@ TEST(UserTempDirectory, PassesOverAFolderOfAnotherUserOrALink) {
     EXPECT_EQ(UserTempDirectory(), ""); // a link is not the folder itself
 }
 
-TEST(WindowsDirectory, IsAnExistingSystemFolder) {
-    EXPECT_TRUE(fs::is_directory(WindowsDirectory()));
-}
-
-class SettingsStore : public testing::Test {
-protected:
-    void SetUp() override {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QString::fromStdString(dir / "user"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
-                           QString::fromStdString(dir / "system"));
-    }
-
-    test::TempDir dir;
-};
-
-TEST_F(SettingsStore, ReadsWhatWasWrittenForTheCurrentUser) {
-    ASSERT_TRUE(WriteRegInteger("software\\talvino", "velik", 125));
-    EXPECT_EQ(ReadRegString("HCU", "software\\talvino", "velik"), "125");
-    // Unknown abbreviations, lower case included, read under the current user.
-    EXPECT_EQ(ReadRegString("hcu", "software\\talvino", "velik"), "125");
-    EXPECT_EQ(ReadRegString("", "software\\talvino", "velik"), "125");
-    EXPECT_EQ(ReadRegString("HLM", "software\\talvino", "velik"), "");
-    EXPECT_TRUE(fs::exists(dir / "user/morvex32/registry.ini"));
-}
-
-TEST_F(SettingsStore, ReadsTheMachineRootsFromTheSystemStore) {
-    fs::create_directories(dir / "system/morvex32");
-    WriteFile(dir / "system/morvex32/registry.ini",
-              "[HKEY_LOCAL_MACHINE]\nsoftware\\talvino\\name=machine\n"
-              "[HKEY_CLASSES_ROOT]\n.txt\\type=text\n");
-    EXPECT_EQ(ReadRegString("HLM", "software\\talvino", "name"), "machine");
-    EXPECT_EQ(ReadRegString("HCR", ".txt", "type"), "text");
-    EXPECT_EQ(ReadRegString("HU", "software\\talvino", "name"), "");
-}
-
-TEST_F(SettingsStore, MissingKeyReadsEmptyAndCreatesNothing) {
-    EXPECT_EQ(ReadRegString("HCU", "software\\nobody", "value"), "");
-    EXPECT_FALSE(fs::exists(dir / "user"));
-}
-
 TEST(ShellOpen, StartsTheDesktopOpenerWithTheDocumentAndNoShell) {
     test::TempDir dir;
-    // A stand-in opener that records its arguments and working folder.
-    WriteFile(dir / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" \"$PWD\" > \"$RECORD.tmp\"\n"
+    // A stand-in opener that records its arguments.
+    WriteFile(dir / "xdg-open", "#!/bin/sh\ncd \"$WORK\"\nprintf '%s|' \"$@\" > \"$RECORD.tmp\"\n"
                                 "mv \"$RECORD.tmp\" \"$RECORD\"\n");
     fs::permissions(dir / "xdg-open", fs::perms::owner_all);
     ScopedEnvironment path("PATH", dir.Path().string() + ":/usr/bin:/bin");
     ScopedEnvironment record("RECORD", dir / "record");
     fs::create_directory(dir / "work");
-    ShellOpen("-x; $(touch pwned) file.html", "", dir / "work", SW_SHOWMAXIMIZED);
+    ScopedEnvironment work("WORK", dir / "work");
+    ShellOpen("-x; $(touch pwned) file.html");
     for (int wait = 0; wait < 500 && !fs::exists(dir / "record"); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(ReadFile(dir / "record"), "./-x; $(touch pwned) file.html|" + (dir / "work") + "|");
+    EXPECT_EQ(ReadFile(dir / "record"), "./-x; $(touch pwned) file.html|");
     EXPECT_FALSE(fs::exists(dir / "work/pwned"));
 }
 
 TEST(ShellOpen, WithoutAnOpenerNothingHappens) {
     ScopedEnvironment path("PATH", "/nonexistent");
-    ShellOpen("/tmp/index.html", "", "", SW_SHOWMAXIMIZED);
+    ShellOpen("/tmp/index.html");
 }
 
 TEST(RunOpener, TellsAFailedHandOverFromOneThatWorked) {

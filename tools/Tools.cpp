@@ -143,15 +143,11 @@ std::string RandomLetters(std::size_t count) {
     return letters;
 }
 
-std::string WindowsDirectory() {
-    return "/etc";
-}
-
 namespace {
 
 // Starts `program` with one argument, directly and with no shell in between, its
 // output thrown away; 0 when it could not be started.
-pid_t StartQuietly(const std::string& program, std::string argument, const std::string& directory) {
+pid_t StartQuietly(const std::string& program, std::string argument) {
     // An argument that begins with '-' would read as an option of the program.
     if (!argument.empty() && argument.front() == '-') {
         argument = "./" + argument;
@@ -159,9 +155,6 @@ pid_t StartQuietly(const std::string& program, std::string argument, const std::
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
         return 0;
-    }
-    if (!directory.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     }
     // The openers repeat what they were given in their complaints: a whole mail body.
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -181,16 +174,15 @@ void ReapLater(pid_t child) {
 
 } // namespace
 
-void ShellOpen(const std::string& document, const std::string& /*parameters*/,
-               const std::string& directory, int /*showCommand*/) {
-    if (pid_t child = StartQuietly("xdg-open", document, directory); child != 0) {
+void ShellOpen(const std::string& document) {
+    if (pid_t child = StartQuietly("xdg-open", document); child != 0) {
         ReapLater(child);
     }
 }
 
 bool RunOpener(const std::string& program, const std::string& argument,
                std::chrono::milliseconds patience) {
-    const pid_t child = StartQuietly(program, argument, "");
+    const pid_t child = StartQuietly(program, argument);
     if (child == 0) {
         return false;
     }

@@ -28,16 +28,9 @@ std::string RandomLetters(std::size_t count);
 // message that names it when it cannot be had.
 std::string UserTempDirectoryWanted();
 
-// The folder of the system's own settings, the fallback base of system paths.
-std::string WindowsDirectory();
-
 // Opens a document in the program the desktop has registered for it (xdg-open),
 // started directly with no shell in between. Does not wait and reports nothing.
-// `parameters` and `showCommand` have no counterpart on Linux and are not used.
-void ShellOpen(const std::string& document, const std::string& parameters,
-               const std::string& directory, int showCommand);
-
-inline constexpr int SW_SHOWMAXIMIZED = 3;
+void ShellOpen(const std::string& document);
 
 // Starts an opener (xdg-email, xdg-open) with one argument, directly and with no
 // shell in between, and waits up to `patience` for it to end. True when it ended

@@ -103,7 +103,7 @@ std::unique_ptr<QPrinter> QtDesktop::DefaultPrinter() {
 }
 
 void QtDesktop::OpenDocument(const QString& path) {
-    ShellOpen(path.toStdString(), "", "", SW_SHOWMAXIMIZED);
+    ShellOpen(path.toStdString());
 }
 
 } // namespace morvex

@@ -6,7 +6,6 @@
 #include "ui/PaneText.h"
 #include "ui/morvex_u.h"
 
-#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
 #include "jobs/Detection.h"
-#include "tools/Settings.h"
 #include "ui/PaneText.h"
 #include "ui/morvex_u.h"
 
@@ -13,7 +12,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>

@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QString>
 #include <QToolButton>
 #include <filesystem>
@@ -21,11 +20,10 @@ inline QString Q(const std::string& path) {
     return QString::fromStdString(path);
 }
 
-// Gives windows made from now on a private working folder and settings store in `dir`.
+// Gives windows made from now on a private working folder in `dir`.
 inline void UseFolderForWindows(const TempDir& dir) {
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir / "run"));
     std::filesystem::create_directory(dir / "run");
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Q(dir / "config"));
 }
 
 // The window's controls by their fixed names, as a user finds them on the screen.
