@@ -1,6 +1,7 @@
 // morvex: the command-line converter for scripts and servers.
 
 #include "TerminalProgress.h"
+#include "Version.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/Detection.h"
 #include "jobs/InPlaceRun.h"

@@ -2,6 +2,7 @@
 // recode and cstocs as independent oracles.
 
 #include "TestSupport.h"
+#include "Version.h"
 #include "jobs/ConversionCodes.h"
 #include "kernels/Encodings.h"
 
@@ -267,7 +268,7 @@ TEST_F(Cli, InformationGoesToStandardOutput) {
 
     test::RunResult version = RunProgram({kMorvex, "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "morvex 5.2\n");
+    EXPECT_EQ(version.out, "morvex " MORVEX_VERSION "\n");
 
     test::RunResult wrong = RunProgram({kMorvex, "only-one"});
     EXPECT_EQ(wrong.status, 2);

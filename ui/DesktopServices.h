@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Version.h"
+
 #include <QString>
 #include <memory>
 
@@ -14,7 +16,7 @@ namespace morvex {
 enum class MessageKind { Information, Warning, Error };
 
 // The program's name as window and message boxes show it.
-inline constexpr const char* kApplicationCaption = "Morvex32 v 5.2";
+inline constexpr const char* kApplicationCaption = "Morvex32 v " MORVEX_VERSION;
 
 // Sets up the application as the program runs it: its desktop entry and icon, and
 // Qt's own texts in Czech. Gives the application no display name, which Qt would

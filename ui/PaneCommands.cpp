@@ -221,7 +221,7 @@ TAboutBox& TForm1::AboutBox() {
 
 void TForm1::Oprogramu1Click() {
     AboutBox().Label1->setText("MORVEX");
-    AboutBox().Label2->setText("5.2");
+    AboutBox().Label2->setText(MORVEX_VERSION);
     AboutBox().exec();
 }
 

@@ -1,6 +1,7 @@
 // Morvex32: the window.
 
 #include "DesktopServices.h"
+#include "Version.h"
 #include "morvex_u.h"
 #include "tools/Temporaries.h"
 #include "tools/Tools.h"

@@ -47,4 +47,17 @@ for page in man1/morvex.1.gz cs/man1/morvex.1.gz; do
     [[ $text == *"$option"* ]] || { echo "$page lacks $option"; exit 1; }
   done
 done
+# One version everywhere, as the project states it: both programs, the help page, the
+# man pages and the metainfo.
+version=$("$prefix/bin/morvex" --version)
+version=${version#morvex }
+[[ $("$prefix/bin/morvex32" --version) == "morvex32 $version" ]] || { echo "morvex32 --version"; exit 1; }
+grep -q "<h1>Morvex32 $version</h1>" "$prefix/share/morvex32/index.html" ||
+  { echo "help page lacks version $version"; exit 1; }
+for page in man1/morvex.1.gz man1/morvex32.1.gz cs/man1/morvex.1.gz cs/man1/morvex32.1.gz; do
+  zcat "$prefix/share/man/$page" | head -n 1 | grep -qF "\"Morvex32 $version\"" ||
+    { echo "$page lacks version $version"; exit 1; }
+done
+grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
+  { echo "metainfo lacks version $version"; exit 1; }
 echo "installed tree complete"

@@ -2,14 +2,15 @@
 # Builds the Debian package from a build tree, checks it with lintian, unpacks it into
 # a scratch folder (it is never installed on this machine, where it could shadow the
 # build) and uses the programs it holds.
-#   check-package.sh BUILD-DIR SOURCE-DIR
+#   check-package.sh BUILD-DIR SOURCE-DIR VERSION
 set -euo pipefail
 build=$1
 source=$2
+version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
-deb=$(ls "$work"/out/morvex32_5.2-*_amd64.deb)
+deb=$(ls "$work"/out/morvex32_"$version"-*_amd64.deb)
 lintian --fail-on error --suppress-tags-from-file "$source/packaging/debian/lintian-overrides" \
         "$deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; exit 1; }
 
@@ -24,8 +25,8 @@ for file in usr/bin/morvex usr/bin/morvex32 usr/share/morvex32/index.html \
             usr/share/applications/cz.morvex32.Morvex32.desktop; do
   [[ -e $work/root/$file ]] || { echo "missing from the package: $file"; exit 1; }
 done
-[[ $("$work/root/usr/bin/morvex" --version) == "morvex 5.2" ]]
-[[ $("$work/root/usr/bin/morvex32" --version) == "morvex32 5.2" ]]
+[[ $("$work/root/usr/bin/morvex" --version) == "morvex $version" ]]
+[[ $("$work/root/usr/bin/morvex32" --version) == "morvex32 $version" ]]
 printf '\xe1\x9a' > "$work/in.txt"
 "$work/root/usr/bin/morvex" "$work/in.txt" "$work/out.txt" WU
 [[ $(cat "$work/out.txt") == "áš" ]] || { echo "wrong conversion"; exit 1; }

@@ -1,6 +1,7 @@
 // The window program started on a machine without a screen.
 
 #include "TestSupport.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST_F(Headless, HelpAndVersionPrintAndExitWithoutAScreen) {
     EXPECT_NE(help.out.find("morvex32 ZDROJ CÍL KÓD"), std::string::npos) << help.out;
     test::RunResult version = RunWithoutScreen({"--version"}, dir / "run");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "morvex32 5.2\n");
+    EXPECT_EQ(version.out, "morvex32 " MORVEX_VERSION "\n");
 }
 
 TEST_F(Headless, WithoutParametersItSaysItNeedsAScreen) {

@@ -315,7 +315,7 @@ private slots:
         for (int time = 0; time < 2; ++time) {
             QTimer::singleShot(0, &window->AboutBox(), [this] {
                 QCOMPARE(window->AboutBox().Label1->text(), QString("MORVEX"));
-                QCOMPARE(window->AboutBox().Label2->text(), QString("5.2"));
+                QCOMPARE(window->AboutBox().Label2->text(), QString(MORVEX_VERSION));
                 window->AboutBox().Label1->setText("changed");
                 window->AboutBox().OKButton->click();
             });

@@ -81,7 +81,7 @@ private slots:
     }
 
     void startsInPaneModeWithItsDefaults() {
-        QCOMPARE(window->windowTitle(), QString("Morvex32 v 5.2"));
+        QCOMPARE(window->windowTitle(), QString("Morvex32 v " MORVEX_VERSION));
         QVERIFY(RadioButton13(window)->isChecked() && RadioButton15(window)->isChecked());
         QVERIFY(!RadioButton15(window)->isEnabled());
         QVERIFY(RadioButton3(window)->isChecked() && RadioButton4(window)->isChecked());
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(desktop->beeps, 1);
         QVERIFY(desktop->messages.empty());
         QCOMPARE(StatusBar1(window)->text(), QString());
-        QCOMPARE(window->windowTitle(), QString("Morvex32 v 5.2"));
+        QCOMPARE(window->windowTitle(), QString("Morvex32 v " MORVEX_VERSION));
     }
 
     void paneConversionKeepsEveryLineEnd() {
