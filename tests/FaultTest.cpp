@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // What this test program's calls to link and renameat2 find: a file system with both
@@ -232,6 +234,91 @@ TEST_F(Faults, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(test::FolderListing(dir.Path()),
                   (std::map<std::string, Bytes>{{"target", "old target"}}));
+    }
+}
+
+// A program started with a pipe as its standard input, which the test writes to.
+struct Started {
+    pid_t pid;
+    int input; // the pipe's writing end
+};
+
+Started StartReadingInput(const std::vector<std::string>& argv) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+        return {-1, -1};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe[0], STDIN_FILENO);
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        std::vector<char*> arguments;
+        for (const std::string& word : argv) {
+            arguments.push_back(const_cast<char*>(word.c_str()));
+        }
+        arguments.push_back(nullptr);
+        ::execvp(arguments[0], arguments.data());
+        ::_exit(127);
+    }
+    ::close(pipe[0]);
+    return {child, pipe[1]};
+}
+
+TEST_F(Faults, ASignalIgnoredAtStartStaysIgnoredAndTheOthersStillCleanUp) {
+    // Started with SIGINT ignored (a background job), or under nohup (SIGHUP): the
+    // program keeps ignoring that signal, and SIGTERM still removes its temporary file.
+    struct Case {
+        int ignored;
+        std::vector<std::string> start;
+    };
+    for (const Case& c : {Case{SIGINT, {"sh", "-c", "trap '' INT && exec \"$0\" \"$@\""}},
+                          Case{SIGHUP, {"nohup"}}}) {
+        std::vector<std::string> argv = c.start;
+        argv.insert(argv.end(), {kMorvex, "-", dir / "out.txt", "WL"});
+        const Started run = StartReadingInput(argv);
+        ASSERT_GT(run.pid, 0);
+        ASSERT_EQ(::write(run.input, "\xE1", 1), 1);
+        // The replacement is created before the input is read to its end.
+        for (int wait = 0; wait < 1000 && test::FolderListing(dir.Path()).empty(); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(test::FolderListing(dir.Path()).size(), 1u) << "no temporary file appeared";
+        ::kill(run.pid, c.ignored);
+        ::kill(run.pid, SIGTERM);
+        int status = 0;
+        ::waitpid(run.pid, &status, 0);
+        ::close(run.input);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.ignored;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM) << "ended by " << WTERMSIG(status);
+        EXPECT_TRUE(test::FolderListing(dir.Path()).empty()) << c.ignored;
+    }
+}
+
+TEST_F(Faults, ModesTheUmaskWouldCutSurviveEveryReplacement) {
+    // Under umask 022 a new file could not be 0666 or set-group-ID: the replacement
+    // takes the old file's mode whole.
+    WriteFile(dir / "in.txt", "\xE1");
+    const std::string umask = "umask 022 && exec \"$0\" \"$@\"";
+    for (const mode_t mode : {mode_t{0666}, mode_t{02775}}) {
+        const std::vector<std::vector<std::string>> runs = {
+            {"sh", "-c", umask, kMorvex, "-i", "WL", dir / "text.txt"},
+            {"sh", "-c", umask, kMorvex, dir / "in.txt", dir / "text.txt", "WL"},
+            {"sh", "-c", umask, "env", "QT_QPA_PLATFORM=offscreen", kMorvex32, dir / "in.txt",
+             dir / "text.txt", "WL"},
+        };
+        for (const std::vector<std::string>& run : runs) {
+            fs::remove(dir / "text.bak");
+            WriteFile(dir / "text.txt", "\xE1");
+            ASSERT_EQ(::chmod((dir / "text.txt").c_str(), mode), 0);
+            const test::RunResult result = test::RunProgram(run);
+            const std::string shown = run[3] + " " + run[4];
+            ASSERT_EQ(result.status, 0) << shown << ": " << result.err;
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / "text.txt").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode) << shown;
+            EXPECT_EQ(ReadFile(dir / "text.txt"), "\xA0") << shown;
+        }
     }
 }
 

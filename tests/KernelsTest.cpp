@@ -85,18 +85,13 @@ Bytes ReferenceEncode(const Bytes& in, const CodePage& page) {
 }
 
 // At each position: the byte of the character whose UTF-8 form starts there, when the
-// target has it; else the byte itself.
-Bytes ReferenceDecode(const Bytes& in, const CodePage& page) {
-    std::map<Bytes, char> bytes;
-    for (int b = 0x80; b < 0x100; ++b) {
-        bytes[Utf8Of(ReferenceCharacter(static_cast<std::uint8_t>(b), page))] =
-            static_cast<char>(b);
-    }
+// target has it (`forms` maps each form to its byte); else the byte itself.
+Bytes ReferenceDecode(const Bytes& in, const std::map<Bytes, char>& forms) {
     Bytes out;
     for (std::size_t i = 0; i < in.size();) {
         std::size_t taken = 0;
         for (std::size_t length : {2, 3}) {
-            if (auto found = bytes.find(in.substr(i, length)); taken == 0 && found != bytes.end()) {
+            if (auto found = forms.find(in.substr(i, length)); taken == 0 && found != forms.end()) {
                 out += found->second;
                 taken = length;
             }
@@ -110,6 +105,24 @@ Bytes ReferenceDecode(const Bytes& in, const CodePage& page) {
     return out;
 }
 
+Bytes ReferenceDecode(const Bytes& in, const CodePage& page) {
+    std::map<Bytes, char> forms;
+    for (int b = 0x80; b < 0x100; ++b) {
+        forms[Utf8Of(ReferenceCharacter(static_cast<std::uint8_t>(b), page))] =
+            static_cast<char>(b);
+    }
+    return ReferenceDecode(in, forms);
+}
+
+// Into a target of the letters alone (ASCII): only the letters' forms have a byte.
+Bytes ReferenceDecodeLetters(const Bytes& in, const LetterTable& letters) {
+    std::map<Bytes, char> forms;
+    for (std::size_t p = 0; p < kLetterCount; ++p) {
+        forms[Bytes(LetterOrder[p])] = static_cast<char>(letters[p]);
+    }
+    return ReferenceDecode(in, forms);
+}
+
 Bytes Encode(const Bytes& in, const CodePage& from, KernelPath path = ActiveKernelPath()) {
     Utf8Encoder encoder(from);
     encoder.UsePath(path);
@@ -119,8 +132,10 @@ Bytes Encode(const Bytes& in, const CodePage& from, KernelPath path = ActiveKern
     return out;
 }
 
-// Decodes `in` handed over in spans of `span` bytes.
-Bytes Decode(const Bytes& in, const CodePage& to, std::size_t span,
+// Decodes `in` handed over in spans of `span` bytes, into a code page or a target of
+// the letters alone.
+template <typename Target>
+Bytes Decode(const Bytes& in, const Target& to, std::size_t span,
              KernelPath path = ActiveKernelPath()) {
     Utf8Decoder decoder(to);
     decoder.UsePath(path);
@@ -308,6 +323,21 @@ TEST_P(EveryPath, Utf8DecoderMatchesTheReferenceWhateverTheSpans) {
             }
         }
     }
+}
+
+TEST_P(EveryPath, Utf8DecoderIntoAsciiTakesTheAccentsOffTheLettersAlone) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        // The letters among other characters, invalid bytes and Windows 1250 text.
+        Bytes text = Encode(LetterHeavyText(kWindows1250Table, 4000, seed), kCodePageW) +
+                     test::RandomBytes(500, seed) +
+                     Encode(LetterHeavyText(kLatin2Table, 2000, seed), kCodePageL);
+        Bytes expected = ReferenceDecodeLetters(text, kAsciiTable);
+        for (std::size_t span : {1, 2, 3, 63, 64, 65, 129, 1000, 100000}) {
+            ASSERT_EQ(Decode(text, kAsciiTable, span, path), expected)
+                << "seed " << seed << " span " << span;
+        }
+    }
+    EXPECT_EQ(Decode(Bytes("Žluťoučký kůň – 5 €"), kAsciiTable, 7, path), "Zlutoucky kun – 5 €");
 }
 
 TEST_P(EveryPath, Utf8DecoderSequencesOnEveryWindowEdge) {

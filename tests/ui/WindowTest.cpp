@@ -345,9 +345,15 @@ private slots:
     void commandLineWithAMissingSourceStaysOpen() {
         Open({*dir / "missing.txt", *dir / "out.txt", "WL"});
         window->show();
-        QTest::qWait(50);
+        window->FormActivate(); // the activation's check, run now rather than waited for
+        QVERIFY(!window->CommandLineOutcome());
         QVERIFY(window->isVisible());
         QVERIFY(!fs::exists(*dir / "out.txt"));
+        // Once the source is there, the next activation converts it.
+        WriteFile(*dir / "missing.txt", "\xE1");
+        window->FormActivate();
+        QCOMPARE(window->CommandLineOutcome(), morvex::ThreeParameterOutcome::Converted);
+        QCOMPARE(ReadFile(*dir / "out.txt"), Bytes("\xA0"));
     }
 
     void commandLineAfterAFileErrorStaysOpenAndDoesNotRunAgain() {
@@ -358,7 +364,6 @@ private slots:
         QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
         window->FormActivate(); // a later activation, after a dialog closed
         window->FormActivate();
-        QTest::qWait(20);
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QVERIFY(window->isVisible());
         QCOMPARE(window->CommandLineOutcome(), morvex::ThreeParameterOutcome::Failed);
