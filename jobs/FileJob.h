@@ -22,7 +22,7 @@ inline constexpr std::string_view kSameNameMessage =
 WriteOutcome ConvertFile(Conversion& conversion, const std::string& source,
                          const std::string& target, const DbaseOptions& dbase);
 // The same from a source already open (standard input, or a file looked at first).
-WriteOutcome ConvertFile(Conversion& conversion, File source, const std::string& target,
+WriteOutcome ConvertFile(Conversion& conversion, File input, const std::string& target,
                          const DbaseOptions& dbase);
 // Converts `source` into `output`, a stream that is written as it goes (standard
 // output); `output` stays open.
@@ -33,11 +33,11 @@ enum class InPlaceOutcome {
     BackupTaken, // a file of the backup name exists: nothing was changed
 };
 
-// Converts the file open as `file` into a new file of the same name, owner, group
+// Converts the file open as `input` into a new file of the same name, owner, group
 // and mode; the original stays, byte for byte, as `backup`. Until the end the name
 // holds the original, and after a failure the folder holds what it held before. With
 // `declareUtf8` the page's charset declaration is rewritten in the same pass.
-InPlaceOutcome ConvertFileInPlace(Conversion& conversion, File file, const std::string& backup,
+InPlaceOutcome ConvertFileInPlace(Conversion& conversion, File input, const std::string& backup,
                                   const DbaseOptions& dbase, bool declareUtf8 = false);
 
 void ShowStatus(Conversion& conversion, std::string_view text);

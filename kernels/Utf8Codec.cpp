@@ -44,7 +44,7 @@ MORVEX_VBMI2 std::size_t EncodeVbmi2(const std::uint8_t* firstBytes,
     const __m512i secondHigh = _mm512_load_si512(secondBytes + 64);
     alignas(64) std::uint8_t lowerOrder[64];
     alignas(64) std::uint8_t upperOrder[64];
-    for (int k = 0; k < 32; ++k) {
+    for (std::size_t k = 0; k < 32; ++k) {
         lowerOrder[2 * k] = static_cast<std::uint8_t>(k);
         lowerOrder[2 * k + 1] = static_cast<std::uint8_t>(64 + k);
         upperOrder[2 * k] = static_cast<std::uint8_t>(32 + k);

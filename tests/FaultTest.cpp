@@ -45,6 +45,7 @@ extern "C" int link(const char* from, const char* to) {
     return static_cast<int>(::syscall(SYS_link, from, to));
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
                          unsigned int flags) {
     if (!gAbilities.exchange && (flags & RENAME_EXCHANGE) != 0) {

@@ -47,7 +47,8 @@ Replacement::Replacement(std::string target, std::string shownName, const struct
     // whole before it holds a byte.
     const mode_t mode = like == nullptr ? 0666 : like->st_mode & 0777;
     for (int attempt = 0;; ++attempt) {
-        std::string candidate = folder + "." + stem + "." + RandomLetters(6);
+        std::string candidate = folder;
+        candidate.append(".").append(stem).append(".").append(RandomLetters(6));
         int fd =
             ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
@@ -68,9 +69,10 @@ Replacement::Replacement(std::string target, std::string shownName, const struct
         static const uid_t user = ::geteuid();
         static const gid_t group = ::getegid();
         const bool ownOwner = like->st_uid == user && like->st_gid == group;
-        if (!ownOwner && ::fchown(fd, like->st_uid, like->st_gid) != 0) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), like->st_gid);
-        }
+        // A user who is no member of the file's group keeps a group of their own.
+        [[maybe_unused]] const bool ownersKept =
+            ownOwner || ::fchown(fd, like->st_uid, like->st_gid) == 0 ||
+            ::fchown(fd, static_cast<uid_t>(-1), like->st_gid) == 0;
         // The umask may have taken bits, and a change of owner set-ID bits: the mode
         // is set whole unless creation already gave it.
         if ((!ownOwner || (like->st_mode & 07777) != (mode & ~CurrentUmask())) &&

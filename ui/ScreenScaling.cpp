@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
+#include <cmath>
 
 namespace morvex {
 
@@ -36,7 +37,7 @@ void TForm1::ScaleContent(double multiplier, double divisor) {
         }
         menu->setMinimumWidth(widest + 4 * metrics.height());
     }
-    const int icon = static_cast<int>(kDesignIconPixels * scale_ + 0.5);
+    const int icon = static_cast<int>(std::lround(kDesignIconPixels * scale_));
     for (QAbstractButton* button : centralWidget()->findChildren<QAbstractButton*>()) {
         button->setIconSize(QSize(icon, icon));
     }

@@ -391,11 +391,13 @@ void TForm1::ConnectCommands() {
     }
     // A pane wraps exactly when its box is checked, whatever checked it; only the
     // right (or middle) button of the mouse checks it (eventFilter).
-    for (const auto& [box, pane] : {std::pair{CheckBox1, Memo1}, std::pair{CheckBox2, Memo2}}) {
-        connect(box, &QCheckBox::toggled, this, [pane](bool on) {
+    for (const std::pair<QCheckBox*, QPlainTextEdit*>& wrap :
+         {std::pair{CheckBox1, Memo1}, std::pair{CheckBox2, Memo2}}) {
+        QPlainTextEdit* pane = wrap.second;
+        connect(wrap.first, &QCheckBox::toggled, this, [pane](bool on) {
             pane->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         });
-        box->installEventFilter(this);
+        wrap.first->installEventFilter(this);
     }
     // Convert is the default button: Enter in "Zdroj:" or "Cíl:" presses it (a main
     // window has no default button of its own).
@@ -457,7 +459,7 @@ QString TForm1::HelpPagePath() {
     // Beside the program, as in the build tree; an installed program finds the page
     // in its data folder.
     const QDir folder(QCoreApplication::applicationDirPath());
-    const QString beside = folder.filePath("index.html");
+    QString beside = folder.filePath("index.html");
 #ifdef MORVEX_HELP_DIR
     if (!QFileInfo::exists(beside)) {
         return QDir::cleanPath(folder.filePath(MORVEX_HELP_DIR "/index.html"));

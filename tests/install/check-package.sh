@@ -25,6 +25,16 @@ for file in usr/bin/morvex usr/bin/morvex32 usr/share/morvex32/index.html \
             usr/share/applications/cz.morvex32.Morvex32.desktop; do
   [[ -e $work/root/$file ]] || { echo "missing from the package: $file"; exit 1; }
 done
+# Built with Debian's hardening flags: relocations read-only and bound at start, the
+# stack protector, fortified library calls.
+for program in morvex morvex32; do
+  binary=$work/root/usr/bin/$program
+  readelf -lW "$binary" | grep -q GNU_RELRO || { echo "$program: no RELRO"; exit 1; }
+  readelf -dW "$binary" | grep -qE 'BIND_NOW|FLAGS.*NOW' || { echo "$program: no BIND_NOW"; exit 1; }
+  symbols=$(readelf --dyn-syms -W "$binary")
+  grep -q '__stack_chk_fail' <<<"$symbols" || { echo "$program: no stack protector"; exit 1; }
+  grep -qE '__[a-z]+_chk' <<<"$symbols" || { echo "$program: no fortified calls"; exit 1; }
+done
 [[ $("$work/root/usr/bin/morvex" --version) == "morvex $version" ]]
 [[ $("$work/root/usr/bin/morvex32" --version) == "morvex32 $version" ]]
 printf '\xe1\x9a' > "$work/in.txt"

@@ -140,7 +140,7 @@ private slots:
 
     void twoWindowsConvertingTheirPanesAtOnceKeepTheirOwnTexts() {
         // The second window converts while the first one's kernel processes messages.
-        const QString first = morvex::DecodePaneBytes(Bytes(5 * 31440, '\x9A'));
+        const QString first = morvex::DecodePaneBytes(Bytes(std::size_t{5} * 31440, '\x9A'));
         const QString second = morvex::DecodePaneBytes(kWindows).trimmed();
         TForm1 other(*desktop, {});
         Memo1(window)->setPlainText(first);
@@ -155,7 +155,7 @@ private slots:
         BitBtn1(window)->click();
         QVERIFY(ran);
         QCOMPARE(Memo2(window)->toPlainText(),
-                 morvex::DecodePaneBytes(Bytes(5 * 31440, '\xE7') + "\r\n").trimmed());
+                 morvex::DecodePaneBytes(Bytes(std::size_t{5} * 31440, '\xE7') + "\r\n").trimmed());
         QCOMPARE(Memo2(&other)->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
         QVERIFY(desktop->messages.empty());
     }
@@ -495,7 +495,7 @@ private slots:
     }
 
     void noSecondCommandStartsWhileAConversionRuns() {
-        WriteFile(*dir / "big.txt", Bytes(5 * 31440, '\x9A'));
+        WriteFile(*dir / "big.txt", Bytes(std::size_t{5} * 31440, '\x9A'));
         WriteFile(*dir / "other.txt", "a\n");
         PickFile(*dir / "big.txt");
         RadioButton5(window)->setChecked(true);
@@ -507,7 +507,7 @@ private slots:
         BitBtn1(window)->click();
         QCOMPARE(desktop->beeps, 1);
         QVERIFY(!fs::exists(*dir / "big.txt_"));
-        QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(5 * 31440, '\xE7'));
+        QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(std::size_t{5} * 31440, '\xE7'));
     }
 
     void theWindowFitsTheScreenWhateverTheZoom() {
