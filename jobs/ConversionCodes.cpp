@@ -58,22 +58,26 @@ MakeCodes(const std::array<std::pair<Encoding, Encoding>, kCommandLineConversion
     return codes;
 }
 
-// The window's pairs first, then the command line's besides: sources and targets in
-// the registry's order.
+// The window's pairs first, then the command line's besides, in the order the
+// registry grew: each encoding's pairs with those before it (it as the target, then as
+// the source), so that a new encoding, added last, leaves every number as it was.
 constexpr std::array<std::pair<Encoding, Encoding>, kCommandLineConversions> MakePairs() {
     std::array<std::pair<Encoding, Encoding>, kCommandLineConversions> pairs{};
     std::size_t count = 0;
     for (const auto& pair : kWindowPairs) {
         pairs[count++] = pair;
     }
-    for (const EncodingInfo& source : kEncodings) {
-        for (const EncodingInfo& target : kEncodings) {
-            const std::pair<Encoding, Encoding> pair{source.encoding, target.encoding};
-            if (IsSource(source) && source.encoding != target.encoding &&
-                std::find(std::begin(kWindowPairs), std::end(kWindowPairs), pair) ==
-                    std::end(kWindowPairs)) {
-                pairs[count++] = pair;
-            }
+    const auto add = [&](const EncodingInfo& source, const EncodingInfo& target) {
+        const std::pair<Encoding, Encoding> pair{source.encoding, target.encoding};
+        if (IsSource(source) && std::find(std::begin(kWindowPairs), std::end(kWindowPairs), pair) ==
+                                    std::end(kWindowPairs)) {
+            pairs[count++] = pair;
+        }
+    };
+    for (std::size_t newest = 0; newest < kEncodings.size(); ++newest) {
+        for (std::size_t older = 0; older < newest; ++older) {
+            add(kEncodings[older], kEncodings[newest]);
+            add(kEncodings[newest], kEncodings[older]);
         }
     }
     return pairs;
@@ -95,8 +99,9 @@ constexpr auto kConversions = MakeConversions();
 
 constexpr bool CodesMatchEncodings() {
     for (const ConversionInfo& info : kConversions) {
+        const bool window = info.number <= static_cast<int>(kWindowConversions);
         if (info.source == info.target ||
-            (info.number >= 34 && info.number <= 39) != (info.target == U)) {
+            (window && (info.number >= 34 && info.number <= 39) != (info.target == U))) {
             return false;
         }
     }

@@ -19,6 +19,7 @@
 // (scripts/generate-code-pages).
 namespace morvex {
 
+// A new encoding is added last.
 enum class Encoding { W, L, I, K, K8, M, US, U };
 
 // How an outside tool names an encoding, and UTF-8 beside it.
@@ -54,8 +55,8 @@ struct EncodingInfo {
     ToolName textTool;
 };
 
-// In the order of the window's buttons, which is also the order in which the command
-// line numbers the pairs the window lacks.
+// In the order of `Encoding`, which is the order in which the command line numbers the
+// pairs the window lacks: a new encoding goes last, so that no code's number changes.
 // clang-format off
 inline constexpr std::array kEncodings = {
     EncodingInfo{Encoding::W, "W", "WINDOWS 1250", "Windows 1250", &kWindows1250Table,
@@ -125,6 +126,9 @@ constexpr bool EncodingsWellFormed() {
     std::array<bool, kDetectedCount> placed{};
     for (std::size_t row = 0; row < kEncodings.size(); ++row) {
         const EncodingInfo& info = kEncodings[row];
+        if (info.encoding != static_cast<Encoding>(row)) {
+            return false; // rows in the order of `Encoding`
+        }
         for (std::size_t other = 0; other < row; ++other) {
             if (kEncodings[other].encoding == info.encoding ||
                 kEncodings[other].letter == info.letter) {
@@ -139,10 +143,10 @@ constexpr bool EncodingsWellFormed() {
             placed[*info.detectionPlace] = true;
         }
     }
-    return kEncodings.size() == static_cast<std::size_t>(Encoding::U) + 1;
+    return true;
 }
-static_assert(EncodingsWellFormed(),
-              "each encoding has one row and one letter, each detected one its own place");
+static_assert(EncodingsWellFormed(), "each encoding has one row, in the order of Encoding, and "
+                                     "one letter; each detected one has its own place");
 
 // The character of a letter, from its UTF-8 form in LetterOrder.
 constexpr std::uint32_t LetterCharacter(std::size_t p) {

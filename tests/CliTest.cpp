@@ -257,10 +257,11 @@ TEST_F(Cli, LineEndsRefuseTheSourceAsTarget) {
 TEST_F(Cli, InformationGoesToStandardOutput) {
     test::RunResult list = RunProgram({kMorvex, "--list"});
     EXPECT_EQ(list.status, 0);
-    // All 49 codes, those the window offers marked, and a note.
-    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 49 + 2);
+    // Every code, those the window offers marked, and a note.
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'),
+              static_cast<std::ptrdiff_t>(Conversions(PairSet::CommandLine).size()) + 2);
     EXPECT_NE(list.out.find("18 * K8US   KOI8CS"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("47   UK8    UNICODE UTF-8"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\n47   UK8    UNICODE UTF-8"), std::string::npos) << list.out;
 
     test::RunResult help = RunProgram({kMorvex, "--help"});
     EXPECT_EQ(help.status, 0);
@@ -423,9 +424,32 @@ TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
                                    "; _morvex; printf '%s' \"${COMPREPLY[*]}\"";
         return RunProgram({"bash", "-c", script, "bash", morvexFolder, MORVEX_COMPLETION_PATH}).out;
     };
+    // The codes that begin so, in the order morvex lists them: the conversions, then
+    // the sources detected, one per target.
+    auto codes = [](std::string_view prefix) {
+        std::string listed;
+        const auto add = [&](const std::string& code) {
+            if (code.starts_with(prefix)) {
+                listed += (listed.empty() ? "" : " ") + code;
+            }
+        };
+        for (const ConversionInfo& info : Conversions(PairSet::CommandLine)) {
+            add(std::string(info.code));
+        }
+        for (const bool sources : {true, false}) {
+            for (const EncodingInfo& target : kEncodings) {
+                if (IsSource(target) == sources) {
+                    add("A" + std::string(target.letter));
+                }
+            }
+        }
+        return listed;
+    };
     EXPECT_EQ(complete("morvex -i wu", 2), "WUS WU");
-    EXPECT_EQ(complete("morvex in out k8", 3), "K8W K8US K8L K8I K8K K8M K8U");
-    EXPECT_EQ(complete("morvex -i a", 2), "AW AL AI AK AK8 AM AU AUS");
+    EXPECT_EQ(complete("morvex in out k8", 3), codes("K8"));
+    EXPECT_EQ(codes("K8").substr(0, 15), "K8W K8US K8L K8");
+    EXPECT_EQ(complete("morvex -i a", 2), codes("A"));
+    EXPECT_EQ(codes("A").substr(0, 11), "AW AL AI AK");
     EXPECT_EQ(complete("morvex --in", 1), "--in-place");
     EXPECT_EQ(complete("morvex in", 1), "");       // a file name: bash's own completion
     EXPECT_EQ(complete("morvex -- -i wu", 3), ""); // after --, -i is a file name

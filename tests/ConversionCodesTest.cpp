@@ -48,6 +48,8 @@ TEST(Conversions, TheCommandLineConvertsEverySourceIntoEveryOtherTarget) {
         EXPECT_EQ(FindConversionNumber(info.code, PairSet::CommandLine), info.number);
         EXPECT_EQ(FindConversionNumber(info.code), 0) << "not in the window: " << info.code;
     }
+    // Their numbers stay when an encoding is added: it comes last.
+    besides.resize(10);
     EXPECT_EQ(besides, (std::vector<std::string>{"WK8", "LK8", "IK8", "KK8", "MK8", "UL", "UK",
                                                  "UK8", "UM", "UUS"}));
     for (const EncodingInfo& source : kEncodings) {
