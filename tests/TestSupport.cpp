@@ -62,45 +62,38 @@ Bytes ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-RunResult RunProgram(const std::vector<std::string>& argv, const Bytes& input) {
-    int inPipe[2], outPipe[2], errPipe[2];
-    if (::pipe2(inPipe, O_CLOEXEC) || ::pipe2(outPipe, O_CLOEXEC) || ::pipe2(errPipe, O_CLOEXEC)) {
-        throw std::runtime_error("pipe failed");
-    }
+namespace {
+
+// Starts the program with the pipes' ends as its standard input, output and error.
+pid_t Spawn(const std::vector<std::string>& argv, int input, int output, int error) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, error, 2);
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
     pid_t pid = 0;
-    int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(inPipe[0]);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    if (failed != 0) {
-        ::close(inPipe[1]);
-        ::close(outPipe[0]);
-        ::close(errPipe[0]);
-        throw std::runtime_error("cannot start " + argv[0]);
-    }
-    // Feed the input and drain both outputs together so that no pipe fills up.
-    RunResult result;
+    return failed == 0 ? pid : -1;
+}
+
+// Feeds the input and drains both outputs together, so that no pipe fills up; closes
+// the three descriptors.
+void Exchange(const Bytes& input, int in, int out, int err, RunResult& result) {
     std::size_t fed = 0;
     if (input.empty()) {
-        ::close(inPipe[1]);
-        inPipe[1] = -1;
+        ::close(in);
+        in = -1;
     }
     bool outOpen = true, errOpen = true;
-    while (outOpen || errOpen || inPipe[1] >= 0) {
-        pollfd fds[3] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
-                         {errOpen ? errPipe[0] : -1, POLLIN, 0},
-                         {inPipe[1], POLLOUT, 0}};
+    while (outOpen || errOpen || in >= 0) {
+        pollfd fds[3] = {
+            {outOpen ? out : -1, POLLIN, 0}, {errOpen ? err : -1, POLLIN, 0}, {in, POLLOUT, 0}};
         if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -119,19 +112,40 @@ RunResult RunProgram(const std::vector<std::string>& argv, const Bytes& input) {
                 (k == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
             }
         }
-        if (inPipe[1] >= 0 && fds[2].revents != 0) {
-            ssize_t put = ::write(inPipe[1], input.data() + fed, input.size() - fed);
+        if (in >= 0 && fds[2].revents != 0) {
+            ssize_t put = ::write(in, input.data() + fed, input.size() - fed);
             if (put > 0) {
                 fed += static_cast<std::size_t>(put);
             }
             if (put <= 0 || fed == input.size()) {
-                ::close(inPipe[1]);
-                inPipe[1] = -1;
+                ::close(in);
+                in = -1;
             }
         }
     }
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
+    ::close(out);
+    ::close(err);
+}
+
+} // namespace
+
+RunResult RunProgram(const std::vector<std::string>& argv, const Bytes& input) {
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (::pipe2(inPipe, O_CLOEXEC) || ::pipe2(outPipe, O_CLOEXEC) || ::pipe2(errPipe, O_CLOEXEC)) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = Spawn(argv, inPipe[0], outPipe[1], errPipe[1]);
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    if (pid < 0) {
+        ::close(inPipe[1]);
+        ::close(outPipe[0]);
+        ::close(errPipe[0]);
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+    RunResult result;
+    Exchange(input, inPipe[1], outPipe[0], errPipe[0], result);
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
