@@ -4,7 +4,6 @@
 #include "kernels/Encodings.h"
 
 #include <memory>
-
 #include <span>
 #include <string_view>
 
@@ -19,12 +18,12 @@ struct ConversionInfo {
     Encoding target;
 };
 
-// Which conversions a caller offers: the window's 39, or the command line's 49, in
-// which every source converts into every other target.
+// Which conversions a caller offers: the window's 39, or the command line's, in which
+// every source converts into every other target (49 with today's encodings).
 enum class PairSet { Window, CommandLine };
 
-// The conversions in the order of their numbers: 1 to 39 for the window, and 40 to 49
-// besides on the command line. 34 to 39 are exactly the conversions into UTF-8.
+// The conversions in the order of their numbers: 1 to 39 for the window, and from 40
+// on the command line's besides. Of the window's, 34 to 39 are exactly those into UTF-8.
 std::span<const ConversionInfo> Conversions(PairSet pairs = PairSet::Window);
 
 // The number of the conversion whose code is exactly `code`, or 0.
@@ -39,7 +38,7 @@ const ConversionInfo* FindConversion(int number);
 // any other number, 0 included.
 std::unique_ptr<Stage> MakeKernelStage(int number);
 
-// True for the conversions into UTF-8 (34 to 39).
+// True for the conversions into UTF-8 (of the window's, 34 to 39).
 bool ConvertsIntoUtf8(int number);
 
 } // namespace morvex
