@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -266,6 +267,22 @@ Started StartReadingInput(const std::vector<std::string>& argv) {
     return {child, pipe[1]};
 }
 
+// Waits until the process has created a file in `folder` and is then in a read (of a
+// pipe that stays empty).
+bool WaitsInReadAfterCreating(pid_t pid, const fs::path& folder) {
+    const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
+    for (int wait = 0; wait < 2000; ++wait) {
+        std::ifstream in(syscall);
+        std::string number;
+        if (!test::FolderListing(folder).empty() && in >> number &&
+            number == std::to_string(SYS_read)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 TEST_F(Faults, ASignalIgnoredAtStartStaysIgnoredAndTheOthersStillCleanUp) {
     // Started with SIGINT ignored (a background job), or under nohup (SIGHUP): the
     // program keeps ignoring that signal, and SIGTERM still removes its temporary file.
@@ -280,11 +297,10 @@ TEST_F(Faults, ASignalIgnoredAtStartStaysIgnoredAndTheOthersStillCleanUp) {
         const Started run = StartReadingInput(argv);
         ASSERT_GT(run.pid, 0);
         ASSERT_EQ(::write(run.input, "\xE1", 1), 1);
-        // The replacement is created before the input is read to its end.
-        for (int wait = 0; wait < 1000 && test::FolderListing(dir.Path()).empty(); ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_EQ(test::FolderListing(dir.Path()).size(), 1u) << "no temporary file appeared";
+        // The replacement is created and registered before the input is read: once the
+        // program waits for more input, its temporary file is known to the handlers.
+        ASSERT_TRUE(WaitsInReadAfterCreating(run.pid, dir.Path()));
+        ASSERT_EQ(test::FolderListing(dir.Path()).size(), 1u) << "no temporary file";
         ::kill(run.pid, c.ignored);
         ::kill(run.pid, SIGTERM);
         int status = 0;

@@ -2,11 +2,13 @@
 # Builds the Debian package from a build tree, checks it with lintian, unpacks it into
 # a scratch folder (it is never installed on this machine, where it could shadow the
 # build) and uses the programs it holds.
-#   check-package.sh BUILD-DIR SOURCE-DIR VERSION
+#   check-package.sh BUILD-DIR SOURCE-DIR VERSION HARDENED
+# HARDENED is 1 when the build tree has Debian's hardening flags (not the sanitizers').
 set -euo pipefail
 build=$1
 source=$2
 version=$3
+hardened=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
@@ -28,6 +30,7 @@ done
 # Built with Debian's hardening flags: relocations read-only and bound at start, the
 # stack protector, fortified library calls.
 for program in morvex morvex32; do
+  [[ $hardened == 1 ]] || break
   binary=$work/root/usr/bin/$program
   readelf -lW "$binary" | grep -q GNU_RELRO || { echo "$program: no RELRO"; exit 1; }
   readelf -dW "$binary" | grep -qE 'BIND_NOW|FLAGS.*NOW' || { echo "$program: no BIND_NOW"; exit 1; }
