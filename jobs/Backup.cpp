@@ -5,9 +5,11 @@
 namespace morvex {
 
 std::string BackupName(const std::string& name) {
-    std::size_t dot = name.rfind('.');
-    std::size_t slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = name.rfind('.');
+    // A dot that begins the name (.profile) hides the file; it starts no extension.
+    if (dot == std::string::npos || dot <= base) {
         return name + ".bak";
     }
     return name.substr(0, dot) + ".bak";

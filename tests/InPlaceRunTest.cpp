@@ -247,6 +247,19 @@ TEST_F(InPlaceRun, FolderRunWithDetectionSkipsFilesItCannotConvert) {
     EXPECT_FALSE(fs::exists(dir / "d/b.bak"));
 }
 
+TEST_F(InPlaceRun, EveryDotFileOfAFolderGetsABackupOfItsOwn) {
+    fs::create_directory(dir / "home");
+    for (const std::string name : {".profile", ".bashrc"}) {
+        WriteFile(dir / ("home/" + name), kWindows);
+    }
+    EXPECT_EQ(RunFolder(dir / "home/*").converted, 2);
+    for (const std::string name : {".profile", ".bashrc"}) {
+        EXPECT_EQ(ReadFile(dir / ("home/" + name)), kLatin2) << name;
+        EXPECT_EQ(ReadFile(dir / ("home/" + name + ".bak")), kWindows) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir / "home/.bak"));
+}
+
 TEST_F(InPlaceRun, AMissingFolderIsAFailureThatNamesIt) {
     const RunOutcome outcome = RunFolder(dir / "none/*.*");
     EXPECT_EQ(outcome.failed, 1);
