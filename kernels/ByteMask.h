@@ -20,7 +20,7 @@ inline constexpr std::size_t kWindow = 64;
 
 template <typename Test> inline std::uint64_t Window(const std::uint8_t* p, Test test) {
     std::uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
+    for (std::size_t part = 0; part < 4; ++part) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
         auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(test(v)));
         mask |= static_cast<std::uint64_t>(bits) << (16 * part);

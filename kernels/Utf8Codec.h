@@ -82,7 +82,7 @@ private:
 
     // Two-byte characters (U+0080 to U+07FF) by (lead - C2) * 64 + (second - 80): the
     // target's byte, or 0. The vector path looks up the first 256 (leads C2 to C5).
-    alignas(64) std::array<std::uint8_t, 30 * 64> twoByte_{};
+    alignas(64) std::array<std::uint8_t, std::size_t{30} * 64> twoByte_{};
     // Characters of three UTF-8 bytes that the target has, in order of the character.
     std::vector<std::pair<std::uint16_t, std::uint8_t>> threeByte_;
     std::array<std::uint8_t, 2> held_{}; // the start of a sequence cut off by a span's end

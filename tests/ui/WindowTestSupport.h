@@ -37,6 +37,8 @@ template <typename Control> Control* Find(const QObject* window, const char* nam
     return found;
 }
 
+// A type cannot stand in parentheses where the macro declares the function.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define MORVEX_CONTROL(Type, Name)                                                                 \
     template <typename Window> Type* Name(const Window& window) {                                  \
         return Find<Type>(&*window, #Name);                                                        \
@@ -103,6 +105,7 @@ MORVEX_CONTROL(QToolButton, SpeedButton9)
 MORVEX_CONTROL(morvex::Gauge, Gauge1)
 MORVEX_CONTROL(morvex::Gauge, Gauge2)
 #undef MORVEX_CONTROL
+// NOLINTEND(bugprone-macro-parentheses)
 
 } // namespace controls
 
