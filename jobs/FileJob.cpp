@@ -23,27 +23,19 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
     view.SetFileGauge(0);
     const StreamFrame::HeadStep head =
         IsDbaseName(conversion.TargetFileName) ? DbaseHeaderStep(dbase) : nullptr;
-    std::vector<std::unique_ptr<Stage>> owned;
-    if (std::unique_ptr<Stage> kernel = MakeKernelStage(conversion.ConversionNumber)) {
-        owned.push_back(std::move(kernel));
-        if (declareUtf8) {
-            owned.push_back(std::make_unique<CharsetStage>());
-        }
-    }
+    // No conversion (number 0): the target holds a table's header alone, or nothing.
+    const std::unique_ptr<Stage> kernel = MakeKernelStage(conversion.ConversionNumber);
+    CharsetStage charset;
     std::vector<Stage*> stages;
-    for (const std::unique_ptr<Stage>& stage : owned) {
-        stages.push_back(stage.get());
-    }
-    if (stages.empty()) {
-        if (head) { // no conversion: the target holds the header alone
-            std::uint8_t buffer[4096];
-            head(input, output, buffer);
+    if (kernel) {
+        stages.push_back(kernel.get());
+        if (declareUtf8) {
+            stages.push_back(&charset);
         }
-    } else {
-        conversion.Frame.Run(input, output, stages, head, [&conversion](std::int64_t written) {
-            ReportProgress(conversion, written);
-        });
     }
+    conversion.Frame.Run(input, output, stages, head, [&conversion](std::int64_t written) {
+        ReportProgress(conversion, written);
+    });
     input.Close();
     if (!conversion.DirectoryRun) { // a directory run finishes the display after its last file
         ShowStatus(conversion, "");

@@ -31,6 +31,9 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
     if (head) {
         head(input, output, {input_.data(), input_.size()});
     }
+    if (stages.empty()) {
+        return;
+    }
     // Between two stages a buffer holds what the first writes for a block, or at the
     // end what it holds back.
     between_.resize(stages.size() - 1);

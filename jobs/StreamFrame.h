@@ -44,8 +44,8 @@ public:
     using BlockReport = std::function<void(std::int64_t written)>;
 
     // Reads `input` from where it stands to its end and appends to `output`, through
-    // `stages` in their order (at least one). The output of a block is written before
-    // the block is reported; what the stages hold back at the end is written and
+    // `stages` in their order; with no stage, only the head step runs. The output of a block is
+    // written before the block is reported; what the stages hold back at the end is written and
     // reported last, as one more block. Throws FileError when a read or write fails.
     void Run(File& input, File& output, std::span<Stage* const> stages, const HeadStep& head = {},
              const BlockReport& report = {});
