@@ -10,10 +10,13 @@
 #include "tools/Temporaries.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <stdio_ext.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -439,6 +442,25 @@ int Run(const std::vector<std::string>& words) {
     return kRefused;
 }
 
+// Standard output is written through a buffer: a full disk, a closed pipe or
+// /dev/full shows only when it is flushed and closed. As coreutils do, a failure
+// then is a message and a failing status; a standard output that was closed before
+// the program started and got nothing is no failure.
+int CloseStandardOutput(int status) {
+    const bool pending = __fpending(stdout) > 0;
+    const bool failedBefore = std::ferror(stdout) != 0;
+    if (std::fclose(stdout) != 0 && (pending || failedBefore || errno != EBADF)) {
+        std::fprintf(stderr, "morvex: chyba zápisu na standardní výstup: %s\n",
+                     std::strerror(errno));
+        return kFileFailure;
+    }
+    if (failedBefore) {
+        std::fprintf(stderr, "morvex: chyba zápisu na standardní výstup\n");
+        return kFileFailure;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -446,10 +468,11 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     morvex::CleanUpTemporariesOnSignals();
+    int status = kFileFailure;
     try {
-        return Run({argv + 1, argv + argc});
+        status = Run({argv + 1, argv + argc});
     } catch (const morvex::FileError& error) {
         PrintFileError(error);
-        return kFileFailure;
     }
+    return CloseStandardOutput(status);
 }

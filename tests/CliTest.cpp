@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace morvex {
@@ -298,6 +300,21 @@ test::RunResult Shell(const std::string& script, const std::vector<std::string>&
     std::vector<std::string> command = {"sh", "-c", script, kMorvex};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProgram(command);
+}
+
+TEST_F(Cli, AStandardOutputThatCannotBeWrittenFailsEveryCommand) {
+    WriteFile(dir / "w.txt", "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2");
+    const std::string file = dir / "w.txt";
+    for (const char* command : {"--list", "--list --code", "--help", "--version", "--detect \"$1\"",
+                                "--detect --code \"$1\"", "\"$1\" - WL"}) {
+        SCOPED_TRACE(command);
+        test::RunResult full = Shell("\"$0\" " + std::string(command) + " > /dev/full", {file});
+        EXPECT_EQ(full.status, 1);
+        EXPECT_NE(full.err.find("morvex: "), std::string::npos) << full.err;
+        EXPECT_NE(full.err.find(std::strerror(ENOSPC)), std::string::npos) << full.err;
+    }
+    // A closed standard output fails a command that writes to it.
+    EXPECT_EQ(Shell("\"$0\" --list >&-").status, 1);
 }
 
 TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
