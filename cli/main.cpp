@@ -344,23 +344,20 @@ int ConvertInPlace(const Arguments& arguments) {
     Progress progress(true);
     Conversion conversion(progress.View());
     ConsoleObserver observer(pair->target);
-    RunOutcome total;
+    // One runner for every name: the files of all of them are committed in batches.
+    InPlaceRunner runner(conversion, request, observer);
     for (const std::string& name : std::span(arguments.operands).subspan(1)) {
-        RunOutcome outcome;
         if (name.find_first_of("*?[") != std::string::npos) {
-            outcome = RunDirectory(conversion, name, request, observer);
+            runner.ConvertFolder(name);
         } else if (IsFolder(name)) {
-            outcome = RunDirectory(conversion, name + (name.ends_with('/') ? "*" : "/*"), request,
-                                   observer);
+            runner.ConvertFolder(name + (name.ends_with('/') ? "*" : "/*"));
         } else {
-            outcome = RunInPlace(conversion, name, request, observer);
-            outcome.skipped += outcome.refusal ? 1 : 0;
+            runner.ConvertFile(name);
         }
         progress.View().ShowStatus(""); // a folder's bar leaves the line
-        total.converted += outcome.converted;
-        total.skipped += outcome.skipped;
-        total.failed += outcome.failed;
     }
+    RunOutcome total = runner.Finish();
+    total.skipped += runner.RefusedFiles();
     std::fprintf(stderr, "morvex: převedeno %d, přeskočeno %d, selhalo %d\n", total.converted,
                  total.skipped, total.failed);
     return total.failed > 0 ? kFileFailure : kSuccess;

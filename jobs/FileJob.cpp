@@ -1,5 +1,6 @@
 #include "FileJob.h"
 
+#include "Backup.h"
 #include "ConversionCodes.h"
 #include "HtmlCharset.h"
 
@@ -75,14 +76,14 @@ void ConvertToStream(Conversion& conversion, File source, File& output, const Db
     RunJob(conversion, std::move(source), output, dbase);
 }
 
-InPlaceOutcome ConvertFileInPlace(Conversion& conversion, File input, const std::string& backup,
+Replacement ConvertBesideOriginal(Conversion& conversion, File input,
+                                  std::shared_ptr<const Folder> folder, const std::string& name,
                                   const DbaseOptions& dbase, bool declareUtf8) {
-    conversion.SourceFileName = backup;
     conversion.TargetFileName = input.Name();
-    Replacement replacement = Replacement::InPlaceOf(input);
+    conversion.SourceFileName = folder->PathOf(BackupName(name));
+    Replacement replacement = Replacement::InPlaceOf(std::move(folder), name, input);
     RunJob(conversion, std::move(input), replacement.Output(), dbase, declareUtf8);
-    return replacement.CommitKeepingBackup(backup) ? InPlaceOutcome::Converted
-                                                   : InPlaceOutcome::BackupTaken;
+    return replacement;
 }
 
 void ShowStatus(Conversion& conversion, std::string_view text) {

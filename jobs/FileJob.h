@@ -4,6 +4,7 @@
 #include "Dbase.h"
 #include "tools/Replacement.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,16 +29,13 @@ WriteOutcome ConvertFile(Conversion& conversion, File input, const std::string& 
 // output); `output` stays open.
 void ConvertToStream(Conversion& conversion, File source, File& output, const DbaseOptions& dbase);
 
-enum class InPlaceOutcome {
-    Converted,
-    BackupTaken, // a file of the backup name exists: nothing was changed
-};
-
-// Converts the file open as `input` into a new file of the same name, owner, group
-// and mode; the original stays, byte for byte, as `backup`. Until the end the name
-// holds the original, and after a failure the folder holds what it held before. With
-// `declareUtf8` the page's charset declaration is rewritten in the same pass.
-InPlaceOutcome ConvertFileInPlace(Conversion& conversion, File input, const std::string& backup,
+// Converts the file open as `input`, named `name` in `folder`, into a new file
+// beside it with its attributes, owner, group and mode, and returns that file
+// written in full but not yet in place: the caller makes it durable and commits it
+// (a batch of them at once). With `declareUtf8` the page's charset declaration is
+// rewritten in the same pass.
+Replacement ConvertBesideOriginal(Conversion& conversion, File input,
+                                  std::shared_ptr<const Folder> folder, const std::string& name,
                                   const DbaseOptions& dbase, bool declareUtf8 = false);
 
 void ShowStatus(Conversion& conversion, std::string_view text);

@@ -2,24 +2,72 @@
 
 #include "Conversion.h"
 #include "RunObserver.h"
+#include "tools/CommitBatch.h"
+#include "tools/Folder.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 // Converting files in place, each original kept under its backup name: one file
 // (the window's file mode) or every file of a folder that matches a mask (its
-// directory mode).
+// directory mode). Every file is read through its folder's descriptor, never
+// through a symbolic link, and its new text takes its name only once it is
+// durable: files wait in a batch that is made durable with one sync.
 namespace morvex {
 
-// Converts `file` in place. Refuses a name that would be its own backup and an
-// undefined pair, both before anything changes; leaves an empty file, or one whose
-// backup name is taken, as it is.
+// In-place runs that share one batch of files waiting for their commit: `morvex -i`
+// over many names is one of them. Finish() commits the last batch; files still
+// waiting when it is dropped without Finish() are left unconverted.
+class InPlaceRunner {
+public:
+    InPlaceRunner(Conversion& conversion, const RunRequest& request, RunObserver& observer);
+    InPlaceRunner(const InPlaceRunner&) = delete;
+    InPlaceRunner& operator=(const InPlaceRunner&) = delete;
+    ~InPlaceRunner();
+
+    // Converts `file` in place. Refuses a name that would be its own backup, a
+    // symbolic link and an undefined pair, all before anything changes; leaves an
+    // empty file, or one whose backup name is taken, as it is.
+    void ConvertFile(const std::string& file);
+    // Converts in place every regular file of the mask's folder whose name matches
+    // the mask's last part ("dir/*.txt"; "*.*" stands for every name), in the order
+    // of their names. Subfolders, symbolic links, FIFOs, devices and backups are
+    // passed over. Without detection an undefined pair refuses the whole run before
+    // anything changes.
+    void ConvertFolder(const std::string& mask);
+
+    // Commits what waits and writes out the folders changed; what all the runs did.
+    RunOutcome Finish();
+    // Files the runs of one file refused.
+    int RefusedFiles() const { return refusedFiles_; }
+
+private:
+    bool Convert(const std::shared_ptr<const Folder>& folder, const std::string& name);
+    bool ChoosePair(const std::string& file, File& input);
+    int PairNumber(std::optional<Encoding> source) const;
+    bool ReadPairOnce();
+    void Refuse(Refusal refusal, const std::string& file);
+    bool Skipped(const std::string& file, Skip reason);
+    bool Failed(const FileError& error);
+    // Counts and reports what became of files committed; false when a failure ends
+    // the run.
+    bool Count(const std::vector<CommitBatch::Result>& results);
+
+    Conversion& conversion_;
+    const RunRequest& request_;
+    RunObserver& observer_;
+    bool directory_ = false;
+    bool stopped_ = false;
+    int refusedFiles_ = 0;
+    RunOutcome outcome_;
+    CommitBatch batch_;
+};
+
+// A runner for one file, finished.
 RunOutcome RunInPlace(Conversion& conversion, const std::string& file, const RunRequest& request,
                       RunObserver& observer);
-
-// Converts in place every regular file of the mask's folder whose name matches the
-// mask's last part ("dir/*.txt"; "*.*" stands for every name), in the order of their
-// names. Subfolders, symbolic links, FIFOs, devices and backups are passed over.
-// Without detection an undefined pair refuses the whole run before anything changes.
+// A runner for one folder's mask, finished.
 RunOutcome RunDirectory(Conversion& conversion, const std::string& mask, const RunRequest& request,
                         RunObserver& observer);
 

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/InPlaceRun.h"
+#include "tools/Folder.h"
 #include "tools/Replacement.h"
 #include "tools/Temporaries.h"
 
@@ -18,42 +19,72 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
-// What this test program's calls to link and renameat2 find: a file system with both
-// (the calls go to the kernel), or one like FAT or some network file systems, which
-// have no hard links or no exchanging rename and fail those calls as they do.
+// What this test program's calls to linkat, renameat2 and renameat find: a file
+// system with hard links and renameat2's flags (the calls go to the kernel), or one
+// like FAT, exFAT or some network file systems, which fail them as those do (link
+// with EPERM, the flags with EINVAL); and a rename that fails once, as a sticky or
+// full folder can make it fail.
 struct FileSystemAbilities {
     std::atomic<bool> hardLinks{true};
-    std::atomic<bool> exchange{true};
+    std::atomic<bool> renameFlags{true};
+    std::atomic<int> failNextRename{0};     // an errno value
+    std::atomic<int> failBackupRemoval{0};  // an errno value for unlinking a ".bak"
+    std::atomic<int> signalWhileLinking{0}; // a signal raised inside linkat
 };
 FileSystemAbilities gAbilities;
 
-extern "C" int link(const char* from, const char* to) {
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    if (const int signal = gAbilities.signalWhileLinking.exchange(0); signal != 0) {
+        ::raise(signal);
+    }
     if (!gAbilities.hardLinks) {
         errno = EPERM;
         return -1;
     }
-    return static_cast<int>(::syscall(SYS_link, from, to));
+    return static_cast<int>(::syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
+extern "C" int unlinkat(int folder, const char* name, int flags) {
+    if (std::string_view(name).ends_with(".bak") && gAbilities.failBackupRemoval != 0) {
+        errno = gAbilities.failBackupRemoval.exchange(0);
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_unlinkat, folder, name, flags));
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
                          unsigned int flags) {
-    if (!gAbilities.exchange && (flags & RENAME_EXCHANGE) != 0) {
+    if (const int error = gAbilities.failNextRename.exchange(0); error != 0) {
+        errno = error;
+        return -1;
+    }
+    if (!gAbilities.renameFlags && flags != 0) {
         errno = EINVAL;
         return -1;
     }
     return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    return renameat2(fromFolder, from, toFolder, to, 0);
 }
 
 namespace morvex {
@@ -374,18 +405,19 @@ TEST_F(Faults, ANewTargetGetsTheUmasksModeAndAnOldOneKeepsItsOwn) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
 }
 
-TEST_F(Faults, WithoutHardLinksOrExchangeTheInPlaceRunStillKeepsEveryByte) {
+TEST_F(Faults, WithoutHardLinksOrRenameFlagsTheInPlaceRunStillKeepsEveryByte) {
     struct Case {
         bool hardLinks;
-        bool exchange;
+        bool renameFlags;
     };
-    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, false}}) {
+    for (const Case c :
+         {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
         test::TempDir folder;
         WriteFile(folder / "text.txt", LetterText(5000));
         WriteFile(folder / "taken.txt", LetterText(10));
         WriteFile(folder / "taken.bak", "older backup");
         gAbilities.hardLinks = c.hardLinks;
-        gAbilities.exchange = c.exchange;
+        gAbilities.renameFlags = c.renameFlags;
         SilentProgressView view;
         Conversion conversion(view);
         test::RecordingObserver observer;
@@ -393,14 +425,19 @@ TEST_F(Faults, WithoutHardLinksOrExchangeTheInPlaceRunStillKeepsEveryByte) {
         const RunOutcome outcome = RunDirectory(conversion, folder / "*", request, observer);
         bool lateCommitted = false;
         { // a backup name taken only when the new file is done
-            Replacement late = Replacement::InPlaceOf(File::OpenRead(folder / "taken.txt"));
+            const std::shared_ptr<const Folder> place = Folder::Open(folder.Path());
+            const File original = place->OpenRegular("taken.txt");
+            Replacement late = Replacement::InPlaceOf(place, "taken.txt", original);
             late.Output().Write(reinterpret_cast<const std::uint8_t*>("new"), 3);
-            lateCommitted = late.CommitKeepingBackup(folder / "taken.bak");
+            late.SyncData();
+            lateCommitted = late.CommitKeepingBackup("taken.bak", original.Status());
         }
         gAbilities.hardLinks = true;
-        gAbilities.exchange = true;
-        const std::string label = std::to_string(c.hardLinks) + std::to_string(c.exchange);
+        gAbilities.renameFlags = true;
+        const std::string label = std::to_string(c.hardLinks) + std::to_string(c.renameFlags);
         EXPECT_EQ(outcome.converted, 1) << label;
+        EXPECT_EQ(outcome.failed, 0)
+            << label << (observer.failures.empty() ? "" : observer.failures[0]);
         EXPECT_EQ(outcome.skipped, 2) << label; // the taken backup, and the file it belongs to
         EXPECT_EQ(ReadFile(folder / "text.bak"), LetterText(5000)) << label;
         EXPECT_EQ(
@@ -412,6 +449,192 @@ TEST_F(Faults, WithoutHardLinksOrExchangeTheInPlaceRunStillKeepsEveryByte) {
         EXPECT_EQ(ReadFile(folder / "taken.txt"), LetterText(10)) << label;
         EXPECT_EQ(test::FolderListing(folder.Path()).size(), 4u) << label; // no temporary file
     }
+}
+
+TEST_F(Faults, ASignalDuringTheCommitWaitsUntilTheFileIsWhole) {
+    // SIGTERM arrives between the backup name and the new file's rename: the file
+    // ends converted beside its backup, never unconverted beside a fresh backup.
+    for (const bool hardLinks : {true, false}) {
+        test::TempDir folder;
+        WriteFile(folder / "text.txt", LetterText(3000));
+        const int status = InChild([&] {
+            CleanUpTemporariesOnSignals();
+            gAbilities.hardLinks = hardLinks;
+            gAbilities.signalWhileLinking = SIGTERM;
+            SilentProgressView view;
+            Conversion conversion(view);
+            test::RecordingObserver observer;
+            const RunRequest request{.source = Encoding::W, .target = Encoding::L};
+            RunInPlace(conversion, folder / "text.txt", request, observer);
+            return 0; // not reached: the signal ends the program after the commit
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << hardLinks;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_EQ(test::FolderListing(folder.Path()),
+                  (std::map<std::string, Bytes>{
+                      {"text.bak", LetterText(3000)},
+                      {"text.txt",
+                       test::RunProgram({"iconv", "-f", "CP1250", "-t", "CP852"}, LetterText(3000))
+                           .out}}))
+            << hardLinks;
+    }
+}
+
+TEST_F(Faults, ABackupThatCannotBeRemovedAfterAFailedCommitIsReported) {
+    WriteFile(dir / "text.txt", LetterText(100));
+    gAbilities.failNextRename = EACCES;
+    gAbilities.failBackupRemoval = EPERM;
+    SilentProgressView view;
+    Conversion conversion(view);
+    test::RecordingObserver observer;
+    const RunRequest request{.source = Encoding::W, .target = Encoding::L};
+    const RunOutcome outcome = RunInPlace(conversion, dir / "text.txt", request, observer);
+    gAbilities.failNextRename = 0;
+    gAbilities.failBackupRemoval = 0;
+    EXPECT_EQ(outcome.failed, 1);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_NE(observer.failures[0].find("text.bak"), std::string::npos) << observer.failures[0];
+    EXPECT_NE(observer.failures[0].find(std::strerror(EPERM)), std::string::npos)
+        << observer.failures[0];
+    // The stray backup is the original itself: the next run converts the file.
+    EXPECT_EQ(ReadFile(dir / "text.bak"), LetterText(100));
+    test::RecordingObserver again;
+    EXPECT_EQ(RunInPlace(conversion, dir / "text.txt", request, again).converted, 1);
+    EXPECT_EQ(ReadFile(dir / "text.bak"), LetterText(100));
+    EXPECT_EQ(test::FolderListing(dir.Path()).size(), 2u);
+}
+
+TEST_F(Faults, ANameThatHoldsItsOwnBackupFromAnInterruptedCommitIsConverted) {
+    // A power cut between the backup link and the rename leaves both names on the
+    // original: the next run finishes the job instead of refusing the file.
+    WriteFile(dir / "text.txt", LetterText(100));
+    ASSERT_EQ(::link((dir / "text.txt").c_str(), (dir / "text.bak").c_str()), 0);
+    const test::RunResult result = test::RunProgram({kMorvex, "-i", "WL", dir / "text.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "text.bak"), LetterText(100));
+    EXPECT_EQ(ReadFile(dir / "text.txt"),
+              test::RunProgram({"iconv", "-f", "CP1250", "-t", "CP852"}, LetterText(100)).out);
+}
+
+// Runs a command as the user nobody.
+test::RunResult AsNobody(std::vector<std::string> command) {
+    command.insert(command.begin(),
+                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    return test::RunProgram(command);
+}
+
+TEST_F(Faults, InAStickyFolderAnotherUsersFileFailsWithoutAStrayBackup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "running as another user needs root";
+    }
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+    WriteFile(dir / "text.txt", LetterText(100));
+    ASSERT_EQ(::chmod((dir / "text.txt").c_str(), 0666), 0);
+    for (int run = 0; run < 2; ++run) {
+        const test::RunResult result = AsNobody({kMorvex, "-i", "WL", dir / "text.txt"});
+        EXPECT_EQ(result.status, 1) << run;
+        EXPECT_NE(result.err.find(std::strerror(EPERM)), std::string::npos) << result.err;
+        EXPECT_EQ(test::FolderListing(dir.Path()),
+                  (std::map<std::string, Bytes>{{"text.txt", LetterText(100)}}));
+    }
+}
+
+// The attributes of a file as "getfattr --dump" shows them, ACLs among them.
+std::string Attributes(const std::string& file) {
+    const std::string dump =
+        test::RunProgram({"getfattr", "--absolute-names", "--dump", "--match=-", "-e", "hex", file})
+            .out;
+    const std::size_t named = dump.find('\n'); // past "# file: NAME"
+    return named == std::string::npos ? "" : dump.substr(named + 1);
+}
+
+TEST_F(Faults, InPlaceKeepsAclsAndExtendedAttributes) {
+    WriteFile(dir / "text.txt", LetterText(100));
+    ASSERT_EQ(::chmod((dir / "text.txt").c_str(), 0640), 0);
+    // Group bits that are an ACL's mask: without the ACL, the group could write.
+    const test::RunResult acl =
+        test::RunProgram({"setfacl", "-m", "u:nobody:rw-,g::r--,m::rw-", dir / "text.txt"});
+    if (acl.status != 0) {
+        GTEST_SKIP() << "no ACLs here: " << acl.err;
+    }
+    ASSERT_EQ(::setxattr((dir / "text.txt").c_str(), "user.origin", "scan", 4, 0), 0);
+    // A folder's default ACL does not reach a replacement of a file that had none.
+    fs::create_directory(dir / "inherit");
+    WriteFile(dir / "inherit/plain.txt", LetterText(100));
+    ASSERT_EQ(test::RunProgram({"setfacl", "-d", "-m", "u:nobody:rwx", dir / "inherit"}).status, 0);
+    const std::string before = Attributes(dir / "text.txt");
+    ASSERT_NE(before.find("system.posix_acl_access"), std::string::npos) << before;
+    ASSERT_NE(before.find("user.origin"), std::string::npos) << before;
+    const test::RunResult result =
+        test::RunProgram({kMorvex, "-i", "WL", dir / "text.txt", dir / "inherit/plain.txt"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Attributes(dir / "text.txt"), before);
+    EXPECT_EQ(Attributes(dir / "text.bak"), before);
+    EXPECT_EQ(test::RunProgram({"getfacl", "-c", "-p", dir / "text.txt"}).out,
+              test::RunProgram({"getfacl", "-c", "-p", dir / "text.bak"}).out);
+    EXPECT_EQ(Attributes(dir / "inherit/plain.txt"), "");
+    EXPECT_EQ(fs::status(dir / "inherit/plain.txt").permissions(),
+              fs::status(dir / "inherit/plain.bak").permissions());
+}
+
+// An exFAT file system through FUSE, as a USB stick is mounted: no hard links, no
+// renameat2 flags, and names that ignore letter case. Needs root, a loop device
+// and FUSE.
+class ExFatStick {
+public:
+    explicit ExFatStick(const fs::path& folder)
+        : image_(folder / "stick.img"), mount_(folder / "stick") {
+        fs::create_directory(mount_);
+        const std::string script = "truncate -s 16M \"$0\" && mkfs.exfat \"$0\" >/dev/null && "
+                                   "dev=$(losetup -f --show \"$0\") && mount.exfat-fuse -o noatime "
+                                   "\"$dev\" \"$1\" && echo \"$dev\"";
+        const test::RunResult made =
+            test::RunProgram({"sh", "-c", script, image_.string(), mount_.string()});
+        if (made.status == 0) {
+            device_ = made.out.substr(0, made.out.find('\n'));
+        }
+        reason_ = made.err;
+    }
+    ~ExFatStick() {
+        if (!device_.empty()) {
+            test::RunProgram({"umount", mount_.string()});
+            test::RunProgram({"losetup", "-d", device_});
+        }
+    }
+    bool Mounted() const { return !device_.empty(); }
+    const std::string& Reason() const { return reason_; }
+    const fs::path& Path() const { return mount_; }
+
+private:
+    fs::path image_;
+    fs::path mount_;
+    std::string device_;
+    std::string reason_;
+};
+
+TEST_F(Faults, OnAnExFatStickInPlaceKeepsEveryFileAndItsBackup) {
+    if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        GTEST_SKIP() << "a loop device and FUSE need root";
+    }
+    ExFatStick stick(dir.Path());
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no exFAT here: " << stick.Reason();
+    }
+    const fs::path folder = stick.Path() / "texty";
+    fs::create_directory(folder);
+    WriteFile(folder / "a.txt", LetterText(5000));
+    WriteFile(folder / "b.txt", LetterText(50));
+    WriteFile(folder / "B.BAK", "older backup"); // b.txt's backup name, in other letters
+    const test::RunResult result = test::RunProgram({kMorvex, "-i", "WL", folder});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("převedeno 1, přeskočeno 2, selhalo 0"), std::string::npos)
+        << result.err;
+    const std::map<std::string, Bytes> expected = {
+        {"a.bak", LetterText(5000)},
+        {"a.txt", test::RunProgram({"iconv", "-f", "CP1250", "-t", "CP852"}, LetterText(5000)).out},
+        {"B.BAK", "older backup"},
+        {"b.txt", LetterText(50)}};
+    EXPECT_EQ(test::FolderListing(folder), expected);
 }
 
 } // namespace

@@ -143,11 +143,18 @@ TEST_F(InPlaceRun, AFileSwappedForALinkMidRunNeverRedirectsTheWrite) {
     swapping.swapped = dir / "text.txt";
     swapping.victim = dir / "victim";
     Conversion racing(swapping);
-    RunInPlace(racing, dir / "text.txt", request, observer);
+    const RunOutcome outcome = RunInPlace(racing, dir / "text.txt", request, observer);
     EXPECT_EQ(ReadFile(dir / "victim"), "not yours");
     EXPECT_EQ(fs::status(dir / "victim").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(ReadFile(dir / "text.txt"), kLatin2 + Bytes(100000, 'x'));
+    // The name no longer holds the file that was read: nothing takes it, and the
+    // run says so.
+    EXPECT_EQ(outcome.failed, 1);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_NE(observer.failures[0].find("změnil"), std::string::npos) << observer.failures[0];
+    EXPECT_TRUE(fs::is_symlink(dir / "text.txt"));
+    EXPECT_FALSE(fs::exists(dir / "text.bak"));
+    EXPECT_EQ(test::FolderListing(dir.Path()).size(), 2u); // no temporary file
 }
 
 TEST_F(InPlaceRun, FolderRunConvertsRegularFilesOnlyInNameOrder) {

@@ -61,6 +61,8 @@ public:
     std::int64_t Size() const;
     // The file's status; for a file opened for reading, as it was when opened.
     struct stat Status() const;
+    // Keeps `status` as the status of the file as opened.
+    void KeepStatus(const struct stat& status) { opened_ = status; }
     void Close();
 
 private:

@@ -2,14 +2,16 @@
 
 #include "Tools.h"
 
-#include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace morvex {
 
@@ -17,6 +19,8 @@ namespace {
 
 // Keeps ".NAME.XXXXXX" within the longest name a folder entry may have.
 constexpr std::size_t kLongestStem = NAME_MAX - 8;
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // The process's umask, read once as the program starts, before any thread could
 // create a file: reading it means setting it.
@@ -26,34 +30,140 @@ const mode_t kUmask = [] {
     return current;
 }();
 
-mode_t CurrentUmask() {
-    return kUmask;
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The errors of a file system that has no hard links (FAT, exFAT, some FUSE and
+// network file systems), or no renameat2 flags.
+bool NoHardLinks(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+bool NoRenameFlags(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+// The names of the extended attributes of `fd`, or none where the file system has
+// no attributes.
+std::vector<std::string> AttributeNames(int fd) {
+    // Most files have no attributes or a few: one call with room for them.
+    std::vector<char> list(1024);
+    ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    while (got < 0 && errno == ERANGE) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            break;
+        }
+        list.resize(static_cast<std::size_t>(size));
+        got = ::flistxattr(fd, list.data(), list.size());
+    }
+    if (got < 0) {
+        if (errno == ENOTSUP) {
+            return {};
+        }
+        throw errno;
+    }
+    list.resize(static_cast<std::size_t>(got));
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < list.size();) {
+        names.emplace_back(list.data() + at);
+        at += names.back().size() + 1;
+    }
+    return names;
+}
+
+// The value of the attribute `name` of `fd`; empty when there is none.
+std::optional<std::string> AttributeValue(int fd, const std::string& name) {
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0) {
+            if (errno == ENODATA || errno == ENOTSUP) {
+                return std::nullopt;
+            }
+            throw errno;
+        }
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+        if (errno != ERANGE) {
+            throw errno;
+        }
+    }
+}
+
+// Gives the file `to` every extended attribute of `from`, its access ACL among
+// them, and takes from `to` an access ACL that `from` has not (one a default ACL of
+// `folder` gave it). An attribute the new file already has with the same value (a
+// security label the system gave it) is left as it is. True when an attribute was
+// given or taken.
+bool CopyAttributes(int from, int to, const Folder& folder, const std::string& shownName) {
+    std::string name;
+    try {
+        bool changed = false;
+        bool hasAccessAcl = false;
+        for (const std::string& attribute : AttributeNames(from)) {
+            name = attribute;
+            hasAccessAcl = hasAccessAcl || attribute == kAccessAcl;
+            const std::optional<std::string> value = AttributeValue(from, attribute);
+            if (!value || AttributeValue(to, attribute) == value) {
+                continue;
+            }
+            if (::fsetxattr(to, attribute.c_str(), value->data(), value->size(), 0) != 0) {
+                throw errno;
+            }
+            changed = true;
+        }
+        name = kAccessAcl;
+        if (!hasAccessAcl && folder.HasDefaultAcl()) {
+            if (::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA) {
+                throw errno;
+            }
+            changed = true;
+        }
+        return changed;
+    } catch (int error) {
+        throw FileError(shownName,
+                        "rozšířený atribut " + name + " nelze zachovat: " + Reason(error));
+    }
+}
+
+// The folder of `path` and its last part; a failure names `shownName`.
+std::pair<std::shared_ptr<const Folder>, std::string> FolderOf(const std::string& path,
+                                                               const std::string& shownName) {
+    try {
+        return Folder::OfFile(path);
+    } catch (const FileError& error) {
+        throw FileError(shownName, error.ErrorNumber());
+    }
+}
+
 } // namespace
 
-Replacement::Replacement(std::string target, std::string shownName, const struct stat* like)
-    : target_(std::move(target)) {
-    const std::size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    const std::string stem =
-        target_.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, kLongestStem);
+Replacement::Replacement(std::shared_ptr<const Folder> folder, std::string target,
+                         std::string shownName, const struct stat* like, const File* attributesFrom)
+    : folder_(std::move(folder)), target_(std::move(target)) {
     // A new file gets what the umask leaves of 0666; a replacement starts with the old
-    // file's permission bits (or fewer, by the umask) and takes its owner and its mode
-    // whole before it holds a byte.
+    // file's permission bits (or fewer, by the umask) and takes its attributes, owner
+    // and mode whole before it holds a byte.
     const mode_t mode = like == nullptr ? 0666 : like->st_mode & 0777;
+    const std::string stem = target_.substr(0, kLongestStem);
     for (int attempt = 0;; ++attempt) {
-        std::string candidate = folder;
-        candidate.append(".").append(stem).append(".").append(RandomLetters(6));
-        int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        std::string candidate = "." + stem + "." + RandomLetters(6);
+        // Created and registered with signals held off: a signal finds the file
+        // registered, or not there.
+        const SignalsHeld held;
+        const int fd = ::openat(folder_->Descriptor(), candidate.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             temporary_ = std::move(candidate);
-            registration_ = TemporaryRegistration(temporary_);
+            registration_ = TemporaryRegistration(folder_->Descriptor(), temporary_);
             output_ = File::Adopt(fd, std::move(shownName));
             break;
         }
@@ -61,11 +171,17 @@ Replacement::Replacement(std::string target, std::string shownName, const struct
             throw FileError(shownName, error);
         }
     }
-    if (like != nullptr) {
+    if (like == nullptr) {
+        return;
+    }
+    try {
+        const int fd = output_.Descriptor();
+        const bool attributesChanged =
+            attributesFrom != nullptr &&
+            CopyAttributes(attributesFrom->Descriptor(), fd, *folder_, output_.Name());
         // Owner and group where the system allows it (root may give a file away; a
         // user may only pick among their own groups), then the mode, which a change
         // of owner could have cleared set-ID bits of.
-        const int fd = output_.Descriptor();
         static const uid_t user = ::geteuid();
         static const gid_t group = ::getegid();
         const bool ownOwner = like->st_uid == user && like->st_gid == group;
@@ -73,27 +189,36 @@ Replacement::Replacement(std::string target, std::string shownName, const struct
         [[maybe_unused]] const bool ownersKept =
             ownOwner || ::fchown(fd, like->st_uid, like->st_gid) == 0 ||
             ::fchown(fd, static_cast<uid_t>(-1), like->st_gid) == 0;
-        // The umask may have taken bits, and a change of owner set-ID bits: the mode
-        // is set whole unless creation already gave it.
-        if ((!ownOwner || (like->st_mode & 07777) != (mode & ~CurrentUmask())) &&
+        // The umask may have taken bits, a change of owner set-ID bits and a copied
+        // ACL group bits: the mode is set whole unless creation already gave it.
+        if ((!ownOwner || attributesChanged || (like->st_mode & 07777) != (mode & ~kUmask)) &&
             ::fchmod(fd, like->st_mode & 07777) != 0) {
-            const int error = errno;
-            RemoveFile(temporary_);
-            temporary_.clear();
-            throw FileError(output_.Name(), error);
+            throw FileError(output_.Name(), errno);
         }
+    } catch (const FileError&) {
+        Discard();
+        throw;
     }
 }
 
 Replacement::Replacement(Replacement&& other) noexcept
-    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})),
+    : folder_(std::move(other.folder_)), target_(std::move(other.target_)),
+      temporary_(std::exchange(other.temporary_, {})),
       registration_(std::move(other.registration_)), output_(std::move(other.output_)) {}
 
 Replacement::~Replacement() {
-    if (!temporary_.empty()) {
-        output_ = File();
-        RemoveFile(temporary_);
+    Discard();
+}
+
+void Replacement::Discard() noexcept {
+    if (temporary_.empty()) {
+        return;
     }
+    const SignalsHeld held;
+    output_ = File();
+    ::unlinkat(folder_->Descriptor(), temporary_.c_str(), 0);
+    temporary_.clear();
+    registration_ = TemporaryRegistration();
 }
 
 std::optional<Replacement> Replacement::Of(const std::string& target, const File& source) {
@@ -110,7 +235,8 @@ std::optional<Replacement> Replacement::Prepare(const std::string& target, const
         if (errno != ENOENT) {
             throw FileError(target, errno);
         }
-        return Replacement(target, target, nullptr);
+        auto [folder, name] = FolderOf(target, target);
+        return Replacement(std::move(folder), name, target, nullptr, nullptr);
     }
     std::string resolved = target;
     struct stat st = link;
@@ -134,67 +260,135 @@ std::optional<Replacement> Replacement::Prepare(const std::string& target, const
     if (source != nullptr && SameFile(st, source->Status())) {
         return std::nullopt;
     }
-    return Replacement(resolved, target, &st);
+    auto [folder, name] = FolderOf(resolved, target);
+    return Replacement(std::move(folder), name, target, &st, nullptr);
 }
 
-Replacement Replacement::InPlaceOf(const File& original) {
+Replacement Replacement::InPlaceOf(std::shared_ptr<const Folder> folder, const std::string& name,
+                                   const File& original) {
     const struct stat st = original.Status();
-    return Replacement(original.Name(), original.Name(), &st);
+    return Replacement(std::move(folder), name, original.Name(), &st, &original);
 }
 
-void Replacement::CloseOutput() {
+void Replacement::SyncData() {
+    if (::fdatasync(output_.Descriptor()) != 0 && errno != EINVAL) {
+        const int error = errno;
+        Discard();
+        throw FileError(output_.Name(), error);
+    }
+}
+
+void Replacement::Close() {
     try {
         output_.Close();
     } catch (const FileError&) {
-        RemoveFile(temporary_);
-        temporary_.clear();
+        Discard();
         throw;
     }
 }
 
+bool Replacement::RenameIntoPlace() const {
+    return ::renameat(folder_->Descriptor(), temporary_.c_str(), folder_->Descriptor(),
+                      target_.c_str()) == 0;
+}
+
 void Replacement::Commit() {
-    CloseOutput();
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        throw FileError(output_.Name(), errno);
+    SyncData();
+    Close();
+    const SignalsHeld held;
+    if (!RenameIntoPlace()) {
+        const int error = errno;
+        Discard();
+        throw FileError(output_.Name(), error);
     }
     temporary_.clear();
     registration_ = TemporaryRegistration();
 }
 
-bool Replacement::CommitKeepingBackup(const std::string& backup) {
-    CloseOutput();
-    if (::link(target_.c_str(), backup.c_str()) != 0) {
-        if (errno == EEXIST) {
+bool Replacement::CommitKeepingBackup(const std::string& backup, const struct stat& original) {
+    Close();
+    const int fd = folder_->Descriptor();
+    const std::string& shown = output_.Name();
+    const std::string backupShown = folder_->PathOf(backup);
+    // Every name below changes with signals held off: a signal ends the program with
+    // the target and its backup as they were, or as they are after the commit.
+    const SignalsHeld held;
+    try {
+        const std::optional<struct stat> now = folder_->Status(target_);
+        if (!now || !SameFile(*now, original)) {
+            throw FileError(shown, "soubor se během převodu změnil, nepřepsán");
+        }
+        // Known before any name changes: a backup link made here could not be removed.
+        if (folder_->KeepsFromReplacing(original)) {
+            throw FileError(shown, EPERM);
+        }
+    } catch (const FileError&) {
+        Discard();
+        throw;
+    }
+    // The original's second name: a new hard link (removed again if the commit
+    // fails), one left by an interrupted commit, or, without hard links, a rename.
+    bool linked = ::linkat(fd, target_.c_str(), fd, backup.c_str(), 0) == 0;
+    const bool madeLink = linked;
+    if (!linked) {
+        const int error = errno;
+        std::optional<struct stat> taken;
+        try {
+            taken = folder_->Status(backup);
+        } catch (const FileError&) {
+            Discard();
+            throw;
+        }
+        if (taken && SameFile(*taken, original)) {
+            linked = true; // the backup is the original already
+        } else if (taken || error == EEXIST) {
+            // Taken (on a file system that ignores letter case, by a name that
+            // differs in case only, too).
+            Discard();
+            return false;
+        } else if (!NoHardLinks(error)) {
+            Discard();
+            throw FileError(backupShown, error);
+        }
+    }
+    if (linked) {
+        if (RenameIntoPlace()) {
+            temporary_.clear();
+            registration_ = TemporaryRegistration();
+            return true;
+        }
+        const int error = errno;
+        Discard();
+        if (madeLink && ::unlinkat(fd, backup.c_str(), 0) != 0) {
+            throw FileError(shown, Reason(error) + "; záložní soubor \"" + backupShown +
+                                       "\" nelze odstranit: " + Reason(errno));
+        }
+        throw FileError(shown, error);
+    }
+    // No hard links here (a FAT stick, say): the original moves to its backup name,
+    // never replacing a file, and the new file follows it at once.
+    if (::renameat2(fd, target_.c_str(), fd, backup.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            Discard();
             return false;
         }
-        // No hard links here (a FAT stick, say): the original moves to its backup
-        // name, never replacing a file, and the new file follows it at once.
-        if (::renameat2(AT_FDCWD, target_.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) !=
-            0) {
-            if (errno == EEXIST) {
-                return false;
-            }
-            throw FileError(output_.Name(), errno);
+        // Nor renameat2's flags: the backup name was seen free above, and signals
+        // are held off since.
+        if (!NoRenameFlags(error) || ::renameat(fd, target_.c_str(), fd, backup.c_str()) != 0) {
+            const int renameError = NoRenameFlags(error) ? errno : error;
+            Discard();
+            throw FileError(shown, renameError);
         }
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            const int error = errno;
-            (void)::rename(backup.c_str(), target_.c_str());
-            throw FileError(output_.Name(), error);
-        }
-    } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
-                           RENAME_EXCHANGE) == 0) {
-        // The new file has the name and the original the temporary one, besides its
-        // backup name; that extra name goes. An exchange rather than a rename over the
-        // original: ext4 writes out a file renamed over another at once, which costs
-        // more than the conversion of a small file, and the backup already keeps the
-        // original safe.
-        if (::unlink(temporary_.c_str()) != 0) {
-            throw FileError(output_.Name(), errno);
-        }
-    } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    }
+    if (!RenameIntoPlace()) {
         const int error = errno;
-        RemoveFile(backup);
-        throw FileError(output_.Name(), error);
+        Discard();
+        if (::renameat(fd, backup.c_str(), fd, target_.c_str()) != 0) {
+            throw FileError(shown, Reason(error) + "; původní obsah zůstal v \"" + backupShown +
+                                       "\": " + Reason(errno));
+        }
+        throw FileError(shown, error);
     }
     temporary_.clear();
     registration_ = TemporaryRegistration();

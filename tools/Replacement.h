@@ -1,16 +1,20 @@
 #pragma once
 
 #include "File.h"
+#include "Folder.h"
 #include "Temporaries.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 // Writing a file that replaces another (or takes a name that is free) so that no
-// failure can cost a byte: the new text goes into a temporary file beside the final
-// name, created exclusively and never through a symbolic link, and is renamed into
-// place only when complete. Until then the old file stands untouched; on any error,
-// a signal included, the temporary file goes.
+// failure, signal or power cut can cost a byte: the new text goes into a temporary
+// file beside the final name, created exclusively and never through a symbolic
+// link, its data is made durable, and only then is it renamed into place. Until
+// then the old file stands untouched; on any error, a signal included, the
+// temporary file goes.
 namespace morvex {
 
 // What a job that writes one file into another did, when no error stopped it.
@@ -32,9 +36,11 @@ public:
     // The same for a target written from no file.
     static Replacement Of(const std::string& target);
 
-    // A new file for the one open as `original`, under its name, with its owner,
-    // group and mode.
-    static Replacement InPlaceOf(const File& original);
+    // A new file for `original`, open as `name` in `folder`, with its extended
+    // attributes (its ACL among them), owner, group and mode. Throws FileError, also
+    // when an attribute cannot be given to the new file.
+    static Replacement InPlaceOf(std::shared_ptr<const Folder> folder, const std::string& name,
+                                 const File& original);
 
     // A moved-from replacement owns no temporary file any more.
     Replacement(Replacement&& other) noexcept;
@@ -44,25 +50,41 @@ public:
 
     // The file to write. Messages name the target, not the temporary file.
     File& Output() { return output_; }
+    const Folder& Place() const { return *folder_; }
+    const std::shared_ptr<const Folder>& PlaceShared() const { return folder_; }
 
-    // Closes the new file and renames it over the target. Throws FileError; the
-    // temporary file is then gone and the target as it was.
+    // Makes the new file's data durable, closes it and renames it over the target.
+    // Throws FileError; the temporary file is then gone and the target as it was.
     void Commit();
 
-    // Closes the new file, gives the target the name `backup` too (a hard link where
-    // the file system has them, else a rename that never replaces) and renames the
-    // new file over the target. False, with nothing changed, when `backup` is taken.
-    // Throws FileError; the folder then holds what it held before.
-    bool CommitKeepingBackup(const std::string& backup);
+    // Makes the new file's data durable by itself (fdatasync). A batch of files is
+    // made durable together instead, by syncing their file system.
+    void SyncData();
+    // Closes the new file. Throws FileError; the temporary file is then gone.
+    void Close();
+    // Closes the new file, whose data must be durable by now, and gives the target
+    // the name `backup` too (a hard link where the file system has them, else a
+    // rename that never replaces a file), then renames the new file over the target.
+    // `original` is the status of the file that was converted: a target that is no
+    // longer that file is a failure. A backup name that already holds that very file
+    // (left by a commit that a power cut interrupted) counts as the backup. False,
+    // with nothing changed, when `backup` is taken by another file. Throws
+    // FileError; the folder then holds what it held before, or the message says
+    // what stayed.
+    bool CommitKeepingBackup(const std::string& backup, const struct stat& original);
 
 private:
+    Replacement(std::shared_ptr<const Folder> folder, std::string target, std::string shownName,
+                const struct stat* like, const File* attributesFrom);
     static std::optional<Replacement> Prepare(const std::string& target, const File* source);
-    // `shownName` is what messages call the file.
-    Replacement(std::string target, std::string shownName, const struct stat* like);
-    void CloseOutput();
+    // Removes the temporary file (signals held off), keeping the first error.
+    void Discard() noexcept;
+    // The new file takes the target's name; false with errno set when it cannot.
+    bool RenameIntoPlace() const;
 
-    std::string target_;    // the name the new file takes
-    std::string temporary_; // empty once renamed or removed
+    std::shared_ptr<const Folder> folder_; // outlives the registration, which uses it
+    std::string target_;                   // the name the new file takes, in the folder
+    std::string temporary_;                // empty once renamed or removed
     TemporaryRegistration registration_;
     File output_;
 };

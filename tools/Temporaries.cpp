@@ -2,9 +2,10 @@
 
 #include <array>
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <utility>
 
@@ -12,14 +13,29 @@ namespace morvex {
 
 namespace {
 
+// A registered temporary file: its folder's descriptor and its name there.
+struct Temporary {
+    int folder;
+    char name[1]; // NOLINT(modernize-avoid-c-arrays): followed by the rest of the name
+};
+
 // Written by the program, read by a signal handler: only lock-free atomics and
 // memory that stays valid while it is registered.
-std::array<std::atomic<char*>, 64> gTemporaries{};
+std::array<std::atomic<Temporary*>, TemporaryRegistration::kCapacity> gTemporaries{};
+
+sigset_t CleanedUpSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&signals, signal);
+    }
+    return signals;
+}
 
 extern "C" void RemoveTemporariesAndDie(int signal) {
-    for (std::atomic<char*>& slot : gTemporaries) {
-        if (char* path = slot.load(); path != nullptr) {
-            ::unlink(path);
+    for (std::atomic<Temporary*>& slot : gTemporaries) {
+        if (const Temporary* temporary = slot.load(); temporary != nullptr) {
+            ::unlinkat(temporary->folder, temporary->name, 0);
         }
     }
     std::signal(signal, SIG_DFL);
@@ -37,27 +53,44 @@ void CleanUpTemporariesOnSignals() {
         }
         struct sigaction action {};
         action.sa_handler = RemoveTemporariesAndDie;
-        sigemptyset(&action.sa_mask);
-        for (int blocked : {SIGINT, SIGTERM, SIGHUP}) {
-            sigaddset(&action.sa_mask, blocked);
-        }
+        action.sa_mask = CleanedUpSignals();
         ::sigaction(signal, &action, nullptr);
     }
 }
 
-TemporaryRegistration::TemporaryRegistration(const std::string& path) {
-    char* copy = ::strdup(path.c_str());
-    if (copy == nullptr) {
+namespace {
+// How many SignalsHeld of this thread are alive: only the outermost changes the mask.
+thread_local int tHeldDepth = 0;
+} // namespace
+
+SignalsHeld::SignalsHeld() {
+    if (tHeldDepth++ == 0) {
+        static const sigset_t signals = CleanedUpSignals();
+        ::pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+    }
+}
+
+SignalsHeld::~SignalsHeld() {
+    if (--tHeldDepth == 0) {
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+}
+
+TemporaryRegistration::TemporaryRegistration(int folder, const std::string& name) {
+    auto* temporary = static_cast<Temporary*>(std::malloc(sizeof(Temporary) + name.size()));
+    if (temporary == nullptr) {
         return;
     }
+    temporary->folder = folder;
+    std::memcpy(temporary->name, name.c_str(), name.size() + 1);
     for (std::size_t i = 0; i < gTemporaries.size(); ++i) {
-        char* expected = nullptr;
-        if (gTemporaries[i].compare_exchange_strong(expected, copy)) {
+        Temporary* expected = nullptr;
+        if (gTemporaries[i].compare_exchange_strong(expected, temporary)) {
             slot_ = static_cast<int>(i);
             return;
         }
     }
-    std::free(copy);
+    std::free(temporary);
 }
 
 TemporaryRegistration::~TemporaryRegistration() {

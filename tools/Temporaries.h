@@ -1,9 +1,11 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 
-// Temporary files that a signal must not leave behind. A program that writes files
-// through Replacement calls CleanUpTemporariesOnSignals() once at start.
+// Temporary files that a signal must not leave behind, and the steps that a signal
+// must not split. A program that writes files through Replacement calls
+// CleanUpTemporariesOnSignals() once at start.
 namespace morvex {
 
 // SIGINT, SIGTERM and SIGHUP remove every registered temporary file and then end
@@ -12,18 +14,36 @@ namespace morvex {
 // write with EFBIG, which is reported like any other write error.
 void CleanUpTemporariesOnSignals();
 
-// Registers a temporary file for removal on a signal; the token unregisters it.
-// Holds up to 64 names at once; more are still removed by their owners, only not
-// on a signal.
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives; one that arrived meanwhile
+// is delivered when it ends. Creating and registering a temporary file, and giving
+// names in a commit, happen under it, so that a signal finds every step done or
+// not begun.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// Registers a temporary file, named within an open folder, for removal on a signal;
+// the token unregisters it. The folder's descriptor must stay open while the file
+// is registered. Holds up to 512 names at once; more are still removed by their
+// owners, only not on a signal.
 class TemporaryRegistration {
 public:
     TemporaryRegistration() = default;
-    explicit TemporaryRegistration(const std::string& path);
+    TemporaryRegistration(int folder, const std::string& name);
     ~TemporaryRegistration();
     TemporaryRegistration(TemporaryRegistration&& other) noexcept;
     TemporaryRegistration& operator=(TemporaryRegistration&& other) noexcept;
     TemporaryRegistration(const TemporaryRegistration&) = delete;
     TemporaryRegistration& operator=(const TemporaryRegistration&) = delete;
+
+    static constexpr int kCapacity = 512;
 
 private:
     void Release() noexcept;

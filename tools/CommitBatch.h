@@ -1,0 +1,78 @@
+#pragma once
+
+#include "File.h"
+#include "Replacement.h"
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// Files converted in place wait here, written in full beside their names, until a
+// batch of them is made durable at once and then takes their names: one sync for
+// many files, and after a power cut every name holds its old text or its whole new
+// one. A full batch is made durable in the background while the next one is
+// written, and takes its names when the next one is full or the run ends. Batches
+// are bounded in files and bytes, so that a large folder never holds much more than
+// its own size on the disk.
+namespace morvex {
+
+class CommitBatch {
+public:
+    static constexpr std::size_t kMostFiles = 128;
+    static constexpr std::int64_t kMostBytes = std::int64_t{32} << 20;
+
+    // What became of a file of a batch.
+    struct Result {
+        std::string file; // its name, as messages show it
+        bool committed = false;
+        bool backupTaken = false; // its backup name was taken: nothing changed
+        std::optional<FileError> error;
+    };
+
+    CommitBatch() = default;
+    CommitBatch(const CommitBatch&) = delete;
+    CommitBatch& operator=(const CommitBatch&) = delete;
+    // Files not committed yet are removed; every original stays.
+    ~CommitBatch();
+
+    // Adds a new file written in full, to replace `original` and keep it as
+    // `backup`. When that fills the batch, the batch before it takes its names (its
+    // results are returned) and this one starts to be made durable.
+    std::vector<Result> Add(Replacement replacement, std::string backup,
+                            const struct stat& original, bool stopAtFailure);
+    // Makes durable and commits every file still waiting (one file alone is synced
+    // by itself), then writes out the folders whose names changed, so that the
+    // names are durable when the run ends. The results in the order of Add; with
+    // `stopAtFailure` the files after the first that fails stay as they were, and
+    // their results are empty.
+    std::vector<Result> Finish(bool stopAtFailure);
+
+private:
+    struct Pending {
+        Replacement replacement;
+        std::string backup;
+        struct stat original;
+    };
+    struct Batch {
+        std::vector<Pending> files;
+        std::vector<std::optional<FileError>> errors; // closing and syncing, per file
+        std::future<void> synced;
+    };
+
+    // Closes the filling batch's files and starts to make them durable.
+    void Seal();
+    // Waits until the sealed batch is durable and gives its files their names.
+    std::vector<Result> CommitSealed(bool stopAtFailure);
+    void RememberFolder(const Replacement& replacement);
+
+    std::vector<Pending> filling_;
+    std::int64_t bytes_ = 0;
+    std::unique_ptr<Batch> sealed_;
+    std::vector<std::shared_ptr<const Folder>> changed_;
+};
+
+} // namespace morvex
