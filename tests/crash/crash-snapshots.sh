@@ -7,7 +7,10 @@
 # the original.
 #
 #   crash-snapshots.sh MORVEX [FILES]
-# Exits 77 (skipped) where loop mounts are not allowed.
+# Exits 77 (skipped) where loop mounts are not allowed. CRASH_MOUNT_OPTIONS (default
+# commit=1, a journal commit every second) and CRASH_MOMENTS (seconds after the start)
+# change the file system and the moments, e.g. "defaults" and "0.5 2 6 10 35" for
+# ext4 as mounted by default.
 set -euo pipefail
 morvex=$1
 files=${2:-2000}
@@ -29,7 +32,7 @@ image=$work/disk.img
 truncate -s 64M "$image"
 mkfs.ext4 -q -F "$image"
 mkdir "$work/live"
-if ! mount -o loop,commit=1 "$image" "$work/live" 2>/dev/null; then
+if ! mount -o "loop,${CRASH_MOUNT_OPTIONS:-commit=1}" "$image" "$work/live" 2>/dev/null; then
   echo "skipped: this machine allows no loop mount"
   exit 77
 fi
@@ -62,7 +65,7 @@ sync
 run=$!
 snapshots=()
 start=$EPOCHREALTIME
-for at in 0.05 0.15 0.3 0.6 1.2 2.5 4; do
+for at in ${CRASH_MOMENTS:-0.05 0.15 0.3 0.6 1.2 2.5 4}; do
   while (($(awk -v s="$start" -v n="$EPOCHREALTIME" -v a="$at" 'BEGIN { print (n - s < a) }'))); do
     sleep 0.01
   done
