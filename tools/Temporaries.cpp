@@ -83,10 +83,17 @@ TemporaryRegistration::TemporaryRegistration(int folder, const std::string& name
     }
     temporary->folder = folder;
     std::memcpy(temporary->name, name.c_str(), name.size() + 1);
-    for (std::size_t i = 0; i < gTemporaries.size(); ++i) {
+    // The search starts after the slot taken last: slots are mostly taken and freed
+    // in turn, so the next free one is usually there.
+    static std::atomic<std::size_t> next{0};
+    const std::size_t start = next.load(std::memory_order_relaxed);
+    for (std::size_t n = 0; n < gTemporaries.size(); ++n) {
+        const std::size_t i = (start + n) % gTemporaries.size();
         Temporary* expected = nullptr;
-        if (gTemporaries[i].compare_exchange_strong(expected, temporary)) {
+        if (gTemporaries[i].load(std::memory_order_relaxed) == nullptr &&
+            gTemporaries[i].compare_exchange_strong(expected, temporary)) {
             slot_ = static_cast<int>(i);
+            next.store(i + 1, std::memory_order_relaxed);
             return;
         }
     }
