@@ -18,8 +18,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,9 +43,10 @@
 struct FileSystemAbilities {
     std::atomic<bool> hardLinks{true};
     std::atomic<bool> renameFlags{true};
-    std::atomic<int> failNextRename{0};     // an errno value
-    std::atomic<int> failBackupRemoval{0};  // an errno value for unlinking a ".bak"
-    std::atomic<int> signalWhileLinking{0}; // a signal raised inside linkat
+    std::atomic<int> failNextRename{0};      // an errno value
+    std::atomic<int> failBackupRemoval{0};   // an errno value for unlinking a ".bak"
+    std::atomic<int> signalWhileLinking{0};  // a signal raised inside linkat
+    std::atomic<int> signalAfterCreating{0}; // a signal raised once openat created a file
 };
 FileSystemAbilities gAbilities;
 
@@ -57,6 +60,24 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
         return -1;
     }
     return static_cast<int>(::syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
+extern "C" int openat(int folder, const char* name, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, unsigned int));
+        va_end(arguments);
+    }
+    const int fd = static_cast<int>(::syscall(SYS_openat, folder, name, flags, mode));
+    if (fd >= 0 && (flags & O_CREAT) != 0) {
+        if (const int signal = gAbilities.signalAfterCreating.exchange(0); signal != 0) {
+            ::raise(signal);
+        }
+    }
+    return fd;
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
@@ -477,6 +498,29 @@ TEST_F(Faults, ASignalDuringTheCommitWaitsUntilTheFileIsWhole) {
                        test::RunProgram({"iconv", "-f", "CP1250", "-t", "CP852"}, LetterText(3000))
                            .out}}))
             << hardLinks;
+    }
+}
+
+TEST_F(Faults, ASignalRightAfterTheTemporaryFileIsCreatedLeavesNothingBehind) {
+    // The signal comes between creating the temporary file and registering it: held
+    // off until the file is registered, it finds the file and removes it.
+    WriteFile(dir / "text.txt", LetterText(3000));
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const int status = InChild([&] {
+            CleanUpTemporariesOnSignals();
+            gAbilities.signalAfterCreating = signal;
+            SilentProgressView view;
+            Conversion conversion(view);
+            test::RecordingObserver observer;
+            const RunRequest request{.source = Encoding::W, .target = Encoding::L};
+            RunInPlace(conversion, dir / "text.txt", request, observer);
+            return 0; // not reached
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << signal;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(test::FolderListing(dir.Path()),
+                  (std::map<std::string, Bytes>{{"text.txt", LetterText(3000)}}))
+            << signal;
     }
 }
 
