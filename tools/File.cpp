@@ -44,7 +44,9 @@ File::~File() {
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)),
-      unread_(std::move(other.unread_)), opened_(std::exchange(other.opened_, std::nullopt)) {}
+      unread_(std::move(other.unread_)), opened_(std::exchange(other.opened_, std::nullopt)),
+      written_(std::exchange(other.written_, 0)),
+      writeBehindFrom_(std::exchange(other.writeBehindFrom_, -1)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -55,6 +57,8 @@ File& File::operator=(File&& other) noexcept {
         name_ = std::move(other.name_);
         unread_ = std::move(other.unread_);
         opened_ = std::exchange(other.opened_, std::nullopt);
+        written_ = std::exchange(other.written_, 0);
+        writeBehindFrom_ = std::exchange(other.writeBehindFrom_, -1);
     }
     return *this;
 }
@@ -117,6 +121,14 @@ void File::Write(const std::uint8_t* data, std::size_t size) {
             throw FileError(name_, ENOSPC);
         }
         done += static_cast<std::size_t>(put);
+    }
+    written_ += static_cast<std::int64_t>(size);
+    // Advice only: a failed write-out shows in the sync that makes the file durable.
+    constexpr std::int64_t kWriteBehindStep = std::int64_t{8} << 20;
+    if (writeBehindFrom_ >= 0 && written_ - writeBehindFrom_ >= kWriteBehindStep) {
+        ::sync_file_range(fd_, writeBehindFrom_, written_ - writeBehindFrom_,
+                          SYNC_FILE_RANGE_WRITE);
+        writeBehindFrom_ = written_;
     }
 }
 

@@ -63,6 +63,9 @@ public:
     struct stat Status() const;
     // Keeps `status` as the status of the file as opened.
     void KeepStatus(const struct stat& status) { opened_ = status; }
+    // From now on, every few megabytes written start to be written out to the disk,
+    // so that a sync at the end finds most of a large file there already.
+    void WriteBehind() { writeBehindFrom_ = 0; }
     void Close();
 
 private:
@@ -72,6 +75,8 @@ private:
     std::string name_;
     std::string unread_;                // bytes put back, read before the descriptor's
     std::optional<struct stat> opened_; // the status when opened for reading
+    std::int64_t written_ = 0;
+    std::int64_t writeBehindFrom_ = -1; // the first byte not yet sent to the disk, or -1
 };
 
 // Removes a file; false when it could not be removed (a missing file included).

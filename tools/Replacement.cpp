@@ -165,6 +165,7 @@ Replacement::Replacement(std::shared_ptr<const Folder> folder, std::string targe
             temporary_ = std::move(candidate);
             registration_ = TemporaryRegistration(folder_->Descriptor(), temporary_);
             output_ = File::Adopt(fd, std::move(shownName));
+            output_.WriteBehind();
             break;
         }
         if (const int error = errno; error != EEXIST || attempt == 100) {
