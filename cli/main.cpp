@@ -192,6 +192,7 @@ public:
     void Detected(const std::string& /*file*/, const Detection& detection) override {
         detected_ = detection.choice;
         undetected_ = !detection.choice;
+        binary_ = detection.binary;
     }
     void Refused(Refusal refusal, const std::string& file) override {
         switch (refusal) {
@@ -199,7 +200,9 @@ public:
             PrintAboutFile(file, "záložní soubor se nepřevádí");
             break;
         case Refusal::UndefinedPair:
-            if (undetected_) {
+            if (binary_) {
+                PrintAboutFile(file, kBinaryFileMessage);
+            } else if (undetected_) {
                 PrintAboutFile(file, "kódování nenalezeno, soubor nepřeveden");
             } else if (detected_ && detected_ == target_) {
                 PrintAboutFile(file, "už je v kódování " + std::string(Describe(*target_).caption) +
@@ -226,6 +229,9 @@ public:
         case Skip::BackupTaken:
             PrintAboutFile(file, "záložní soubor už existuje, soubor nepřeveden");
             break;
+        case Skip::Binary:
+            PrintAboutFile(file, kBinaryFileMessage);
+            break;
         case Skip::NotRegular:
         case Skip::BackupFile:
             break; // a folder's subfolders, links and backups are passed over quietly
@@ -237,6 +243,7 @@ private:
     std::optional<Encoding> target_;
     std::optional<Encoding> detected_;
     bool undetected_ = false;
+    bool binary_ = false;
 };
 
 // The progress bar on a terminal, or nothing.
@@ -393,8 +400,9 @@ int DetectEncodings(std::span<const std::string> files, bool codeOnly) {
             std::printf("%s: %s\n", file.c_str(), message.c_str());
             continue;
         }
-        std::string_view found =
-            detection.choice ? Describe(*detection.choice).caption : "kódování nenalezeno";
+        std::string_view found = detection.choice   ? Describe(*detection.choice).caption
+                                 : detection.binary ? "binární soubor"
+                                                    : "kódování nenalezeno";
         std::printf("%s: %.*s; %s\n", file.c_str(), static_cast<int>(found.size()), found.data(),
                     detection.status.c_str());
     }

@@ -1,5 +1,11 @@
 #include "Detection.h"
 
+#include <vector>
+
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "tools/File.h"
 
 #include <algorithm>
@@ -147,6 +153,30 @@ std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
     return DetectedEncodings()[*choice].encoding;
 }
 
+bool HoldsBinary(std::span<const std::uint8_t> bytes) {
+    return std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end();
+}
+
+bool LooksBinary(const File& file) {
+    std::vector<std::uint8_t> buffer(kBinaryCheckBytes);
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n = ::pread(file.Descriptor(), buffer.data() + got, buffer.size() - got,
+                                  static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw FileError(file.Name(), errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return HoldsBinary({buffer.data(), got});
+}
+
 Detection DetectStart(File& file) {
     // One byte more tells whether the text goes on beyond the bytes examined.
     std::array<std::uint8_t, kDetectionBytes + 1> buffer{};
@@ -156,7 +186,10 @@ Detection DetectStart(File& file) {
     Detection detection;
     detection.opened = true;
     detection.counts = CountTypicalBytes(bytes);
-    detection.choice = ChooseEncoding(detection.counts, bytes, n > kDetectionBytes);
+    detection.binary = HoldsBinary({buffer.data(), n});
+    if (!detection.binary) {
+        detection.choice = ChooseEncoding(detection.counts, bytes, n > kDetectionBytes);
+    }
     detection.status = DetectionStatusText(detection.counts);
     return detection;
 }
@@ -170,6 +203,10 @@ Detection DetectFileEncoding(const std::string& fileName) {
     }
     // A failure after the file opened is an I/O error like any other and goes up.
     Detection detection = DetectStart(file);
+    if (!detection.binary && LooksBinary(file)) {
+        detection.binary = true;
+        detection.choice.reset();
+    }
     file.Close();
     return detection;
 }

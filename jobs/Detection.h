@@ -34,19 +34,32 @@ std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
                                        std::span<const std::uint8_t> bytes,
                                        bool textGoesOn = false);
 
+// A text in any of these encodings never holds a NUL byte: one among the first
+// kBinaryCheckBytes of a file makes it binary (a program, an image, an archive), and
+// it is not converted.
+inline constexpr std::size_t kBinaryCheckBytes = 32 * 1024;
+bool HoldsBinary(std::span<const std::uint8_t> bytes);
+inline constexpr std::string_view kBinaryFileMessage = "binární soubor, nepřeveden";
+// True when the first kBinaryCheckBytes of the regular file open as `file` hold a NUL
+// byte. Reads at an offset: what the file reads next stays. Throws FileError.
+bool LooksBinary(const File& file);
+
 struct Detection {
     bool opened = false; // false: the file could not be read, nothing else is set
+    bool binary = false; // a NUL byte at the start: no encoding is chosen
     DetectionCounts counts{};
     std::optional<Encoding> choice;
     std::string status;
 };
 
 // Examines the start of an open file or stream and puts the bytes back, so that a
-// conversion reads them after all. Throws FileError when the read fails.
+// conversion reads them after all. A NUL byte among them makes it binary. Throws
+// FileError when the read fails.
 Detection DetectStart(File& file);
 
-// Examines the start of a file. A file that cannot be opened (or is no regular file)
-// gives `opened` false; a read that fails after it opened throws FileError.
+// Examines the start of a file (its first kBinaryCheckBytes for a NUL byte). A file
+// that cannot be opened (or is no regular file) gives `opened` false; a read that
+// fails after it opened throws FileError.
 Detection DetectFileEncoding(const std::string& fileName);
 
 // The warnings the window shows when detection cannot open the file or finds nothing.

@@ -2,6 +2,7 @@
 
 #include "Backup.h"
 #include "ConversionCodes.h"
+#include "Dbase.h"
 #include "FileJob.h"
 #include "HtmlCharset.h"
 
@@ -143,6 +144,15 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
     const struct stat original = input.Status();
     if (original.st_size <= 0) {
         return Skipped(file, Skip::Empty);
+    }
+    try {
+        // A dBASE table holds NUL bytes in its header and numbers: its own step keeps
+        // them. Any other file with one is no text.
+        if (!IsDbaseName(name) && LooksBinary(input)) {
+            return Skipped(file, Skip::Binary);
+        }
+    } catch (const FileError& error) {
+        return Failed(error);
     }
     const std::string backup = BackupName(name);
     observer_.Converting(folder->PathOf(backup), file);

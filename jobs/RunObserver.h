@@ -48,6 +48,7 @@ enum class Skip {
     NotRegular,  // a folder, a symbolic link, a FIFO or a device
     BackupFile,  // a backup itself (a directory run passes over these)
     BackupTaken, // its backup name is taken
+    Binary,      // a NUL byte at its start: a program, an image, an archive, no text
 };
 
 class RunObserver {

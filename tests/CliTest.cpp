@@ -317,6 +317,29 @@ TEST_F(Cli, AStandardOutputThatCannotBeWrittenFailsEveryCommand) {
     EXPECT_EQ(Shell("\"$0\" --list >&-").status, 1);
 }
 
+TEST_F(Cli, BinaryFilesAreToldAndLeftAlone) {
+    std::filesystem::create_directory(dir / "d");
+    const Bytes png = Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\x8E\xE8\x9E", 19);
+    WriteFile(dir / "d/picture.png", png);
+    WriteFile(dir / "d/text.txt", "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2");
+    for (const char* code : {"WU", "AU"}) {
+        SCOPED_TRACE(code);
+        std::filesystem::remove(dir / "d/text.bak");
+        WriteFile(dir / "d/text.txt", "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2");
+        const test::RunResult run = RunProgram({kMorvex, "-i", code, dir / "d"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("picture.png\": binární soubor, nepřeveden"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("převedeno 1, přeskočeno 1, selhalo 0"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile(dir / "d/picture.png"), png);
+        EXPECT_EQ(ReadFile(dir / "d/text.txt"), "žluťoučký kůň");
+    }
+    const test::RunResult detect = RunProgram({kMorvex, "--detect", dir / "d/picture.png"});
+    EXPECT_NE(detect.out.find("picture.png: binární soubor;"), std::string::npos) << detect.out;
+    EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "d/picture.png"}).out, "-\n");
+}
+
 TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
     const Bytes windows = InEncoding(Encoding::W, MasterText());
     const Bytes latin2 = InEncoding(Encoding::L, MasterText());

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -186,6 +188,56 @@ TEST_F(InPlaceRun, FolderRunConvertsRegularFilesOnlyInNameOrder) {
     const auto before = test::FolderListing(dir / "d");
     EXPECT_EQ(RunFolder(dir / "d/*.*").converted, 0);
     EXPECT_EQ(test::FolderListing(dir / "d"), before);
+}
+
+TEST_F(InPlaceRun, BinaryFilesAreLeftAloneAndADbaseTableIsNot) {
+    fs::create_directory(dir / "d");
+    // A program, an image, an archive: each holds a NUL byte at its start, and bytes
+    // that would be letters in Windows 1250.
+    fs::copy_file("/bin/true", dir / "d/program");
+    const Bytes png = Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + "\x8E\xE8" + kWindows;
+    WriteFile(dir / "d/picture.png", png);
+    WriteFile(dir / "d/text.txt", kWindows);
+    const Bytes gzip = test::RunProgram({"gzip", "-c", "-n", dir / "d/text.txt"}).out;
+    WriteFile(dir / "d/text.gz", gzip);
+    // A NUL late in the first 32 KiB still makes a file binary; one beyond does not.
+    WriteFile(dir / "d/late.dat", Bytes(30000, 'a') + Bytes(1, '\0') + kWindows);
+    WriteFile(dir / "d/long.txt", Bytes(40000, 'a') + Bytes(1, '\0') + kWindows);
+    // A dBASE table: NUL bytes in its header, converted by the table step.
+    Bytes table(40, '\0');
+    table[0] = 0x03;
+    table[8] = 40;
+    table += kWindows;
+    WriteFile(dir / "d/table.dbf", table);
+    const Bytes program = ReadFile(dir / "d/program");
+    const RunOutcome outcome = RunFolder(dir / "d/*");
+    EXPECT_EQ(outcome.converted, 3); // text.txt, long.txt, table.dbf
+    EXPECT_EQ(outcome.skipped, 4);
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_EQ(ReadFile(dir / "d/program"), program);
+    EXPECT_EQ(ReadFile(dir / "d/picture.png"), png);
+    EXPECT_EQ(ReadFile(dir / "d/text.gz"), gzip);
+    EXPECT_EQ(ReadFile(dir / "d/text.txt"), kLatin2);
+    EXPECT_EQ(ReadFile(dir / "d/long.txt"), Bytes(40000, 'a') + Bytes(1, '\0') + kLatin2);
+    EXPECT_EQ(ReadFile(dir / "d/table.dbf").substr(40), kLatin2);
+    for (const char* binary : {"program", "picture.png", "text.gz", "late.dat"}) {
+        EXPECT_NE(std::find(observer.reports.begin(), observer.reports.end(),
+                            "skipped binary " + dir / "d/" + binary),
+                  observer.reports.end())
+            << binary;
+    }
+    EXPECT_FALSE(fs::exists(dir / "d/picture.bak"));
+    EXPECT_FALSE(fs::exists(dir / "d/program.bak"));
+
+    // Named alone, a binary file is passed over too, and detection finds nothing in it.
+    test::RecordingObserver alone;
+    RunRequest detecting = request;
+    detecting.detect = true;
+    EXPECT_EQ(RunInPlace(conversion, dir / "d/picture.png", detecting, alone).skipped, 1);
+    EXPECT_EQ(ReadFile(dir / "d/picture.png"), png);
+    const Detection detection = DetectFileEncoding(dir / "d/late.dat");
+    EXPECT_TRUE(detection.binary);
+    EXPECT_FALSE(detection.choice);
 }
 
 TEST_F(InPlaceRun, FolderRunTakesNamesThatAreNoUtf8AsTheirBytes) {

@@ -25,7 +25,8 @@ public:
         reports.push_back(std::string("refused ") + names[static_cast<int>(refusal)] + " " + file);
     }
     void Skipped(const std::string& file, Skip reason) override {
-        static const char* const names[] = {"empty", "not regular", "backup file", "backup taken"};
+        static const char* const names[] = {"empty", "not regular", "backup file", "backup taken",
+                                            "binary"};
         reports.push_back(std::string("skipped ") + names[static_cast<int>(reason)] + " " + file);
     }
     void Failed(const FileError& error) override {

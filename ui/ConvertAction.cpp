@@ -182,6 +182,22 @@ void TForm1::DetectSourceEncoding(const QString& fileName) {
     reports_->Detected(name, DetectFileEncoding(name));
 }
 
+void TForm1::TellBinariesPassedOver() {
+    QStringList binaries = std::exchange(reports_->binaries, {});
+    if (binaries.isEmpty()) {
+        return;
+    }
+    // A folder of pictures and programs could name hundreds: the first few tell enough.
+    constexpr qsizetype kShown = 10;
+    const qsizetype more = binaries.size() - kShown;
+    if (more > 0) {
+        binaries.resize(kShown);
+        binaries.push_back(QString("... a %1 dalších").arg(more));
+    }
+    desktop_.ShowMessage(this, MessageKind::Information,
+                         "Binární soubory se nepřevádějí:\n" + binaries.join('\n'));
+}
+
 bool TForm1::ShowFailure() {
     if (reports_->failure.isEmpty()) {
         return false;
@@ -208,6 +224,7 @@ void TForm1::BitBtn1Click() {
             outcome =
                 RunDirectory(*conversion_, LocalName(Edit1->text()), WindowRequest(), *reports_);
         }
+        TellBinariesPassedOver();
         // A failure, like a backup picked for conversion, leaves the window as it is.
         if (ShowFailure() || outcome.refusal == Refusal::BackupName) {
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LocalFiles.h"
 #include "morvex_u.h"
 
 namespace morvex {
@@ -15,9 +16,15 @@ public:
     void Converting(const std::string& source, const std::string& target) override;
     void Detected(const std::string& file, const Detection& detection) override;
     void Refused(Refusal refusal, const std::string& file) override;
+    void Skipped(const std::string& file, Skip reason) override {
+        if (reason == Skip::Binary) {
+            binaries.push_back(ShownName(file));
+        }
+    }
     void Failed(const FileError& error) override { failure = QString::fromLocal8Bit(error.what()); }
 
-    QString failure; // the failure a run reported, until it is shown
+    QString failure;      // the failure a run reported, until it is shown
+    QStringList binaries; // binary files the run passed over, until they are told
 
 private:
     TForm1& window_;

@@ -152,6 +152,8 @@ private:
     void DetectSourceEncoding(const QString& fileName);
     void ConvertPane();
     void FinalReset(const QString& keptTitle);
+    // Tells, in one message, which binary files the last run passed over.
+    void TellBinariesPassedOver();
     // Shows the failure a run reported, if any; true when there was one.
     bool ShowFailure();
     void RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&));

@@ -448,6 +448,24 @@ private slots:
         QVERIFY(!fs::exists(*dir / "d/b.bak"));
     }
 
+    void directoryModeTellsTheBinaryFilesItPassesOver() {
+        fs::create_directory(*dir / "d");
+        WriteFile(*dir / "d/a.txt", kWindows);
+        const Bytes png = Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\x8E\xE8", 18);
+        WriteFile(*dir / "d/b.png", png);
+        RadioButton18(window)->click();
+        Edit1(window)->setText(Q(*dir / "d/*.*"));
+        RadioButton1(window)->setChecked(true);
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
+        QCOMPARE(ReadFile(*dir / "d/b.png"), png);
+        QVERIFY(!fs::exists(*dir / "d/b.bak"));
+        QVERIFY(fs::exists(*dir / "d/a.bak"));
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+        QVERIFY(desktop->messages[0].second.startsWith("Binární soubory se nepřevádějí:"));
+        QVERIFY(desktop->messages[0].second.contains(Q(*dir / "d/b.png")));
+    }
+
     void lineEndCommandsWriteBesideTheSource() {
         WriteFile(*dir / "a.txt", "a\nb\n");
         Edit1(window)->setText(Q(*dir / "a.txt"));
