@@ -94,7 +94,9 @@ void DecodeUW(benchmark::State& state, KernelPath path) {
 }
 
 void LinuxToWinLines(benchmark::State& state) {
-    Spans(state, WindowsText(), 3, LinuxToWin);
+    Spans(state, WindowsText(), 3, [](const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+        return LinuxToWin(in, n, out);
+    });
 }
 
 void WinToLinuxLines(benchmark::State& state) {

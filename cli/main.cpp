@@ -430,6 +430,12 @@ int Run(const std::vector<std::string>& words) {
         arguments.detectCode ? PrintCodes() : PrintConversions();
         return kSuccess;
     }
+    if ((command == "--linux-win" || command == "--win-linux") && arguments.inPlace) {
+        // Not a conversion in place: it would write NAME_ beside each file.
+        std::fprintf(stderr, "morvex: %s převádí do nového souboru, ne na místě (-i)\n",
+                     command.c_str());
+        return kRefused;
+    }
     if ((command == "--linux-win" || command == "--win-linux") &&
         (operands.size() == 1 || operands.size() == 2)) {
         return ConvertLineEnds(command, operands);

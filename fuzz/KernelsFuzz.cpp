@@ -75,13 +75,25 @@ std::vector<std::uint8_t> WinToLinuxInSpans(const std::uint8_t* in, std::size_t 
     std::vector<std::uint8_t> out;
     for (std::size_t at = 0; at < n; at += span) {
         std::size_t size = std::min(span, n - at);
-        std::vector<std::uint8_t> part(size);
+        std::vector<std::uint8_t> part(size + 1);
         std::size_t written = converter.Convert(in + at, size, part.data());
         out.insert(out.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(written));
     }
-    std::uint8_t last = 0;
-    if (converter.Finish(&last) == 1) {
-        out.push_back(last);
+    std::uint8_t last[2];
+    out.insert(out.end(), last, last + converter.Finish(last));
+    return out;
+}
+
+std::vector<std::uint8_t> LinuxToWinInSpans(const std::uint8_t* in, std::size_t n,
+                                            std::size_t span) {
+    std::vector<std::uint8_t> out;
+    std::uint8_t before = 0;
+    for (std::size_t at = 0; at < n; at += span) {
+        const std::size_t size = std::min(span, n - at);
+        std::vector<std::uint8_t> part(2 * size);
+        const std::size_t written = LinuxToWin(in + at, size, part.data(), before);
+        out.insert(out.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(written));
+        before = in[at + size - 1];
     }
     return out;
 }
@@ -127,9 +139,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(DecodeInSpans(*encoding.page, data, size, span) ==
           DecodeInSpans(*encoding.page, data, size, size + 1));
     Check(WinToLinuxInSpans(data, size, span) == WinToLinuxInSpans(data, size, size + 1));
+    Check(LinuxToWinInSpans(data, size, span) == LinuxToWinInSpans(data, size, size + 1));
 
     std::vector<std::uint8_t> windows(2 * size);
     std::size_t written = LinuxToWin(data, size, windows.data());
     Check(written >= size && written <= 2 * size);
+    // Windows line ends already: a second run changes nothing, and back to Linux
+    // gives the text with its CR LF pairs as LF.
+    std::vector<std::uint8_t> twice(2 * written);
+    Check(LinuxToWin(windows.data(), written, twice.data()) == written &&
+          std::equal(windows.begin(), windows.begin() + static_cast<std::ptrdiff_t>(written),
+                     twice.begin()));
     return 0;
 }

@@ -55,13 +55,20 @@ class LinuxToWinStage : public Stage {
 public:
     std::size_t MostOutput(std::size_t n) const override { return 2 * n; }
     std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
-        return LinuxToWin(in, n, out);
+        const std::size_t written = LinuxToWin(in, n, out, before_);
+        if (n > 0) {
+            before_ = in[n - 1]; // a CR here makes an LF at the next span's start a CR LF
+        }
+        return written;
     }
+
+private:
+    std::uint8_t before_ = 0;
 };
 
 class WinToLinuxStage : public Stage {
 public:
-    std::size_t MostOutput(std::size_t n) const override { return n + 1; }
+    std::size_t MostOutput(std::size_t n) const override { return n + 2; }
     std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
         return converter_.Convert(in, n, out);
     }

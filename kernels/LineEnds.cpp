@@ -12,7 +12,8 @@ constexpr std::uint8_t kEndOfText = 26;
 
 } // namespace
 
-std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                       std::uint8_t before) {
     using namespace bytemask;
     std::uint8_t* o = out;
     std::size_t i = 0;
@@ -20,7 +21,11 @@ std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
         const std::uint8_t* window = in + i;
         std::size_t from = 0;
         for (std::uint64_t mask = Equal(window, kLf); mask != 0; mask &= mask - 1) {
-            std::size_t k = LowestBit(mask);
+            const std::size_t k = LowestBit(mask);
+            const std::uint8_t previous = i + k > 0 ? in[i + k - 1] : before;
+            if (previous == kCr) {
+                continue; // a CR LF already: copied as it is
+            }
             o = CopyShort(o, window + from, k - from);
             *o++ = kCr;
             *o++ = kLf;
@@ -29,7 +34,8 @@ std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
         o = CopyShort(o, window + from, kWindow - from);
     }
     for (; i < n; ++i) {
-        if (in[i] == kLf) {
+        const std::uint8_t previous = i > 0 ? in[i - 1] : before;
+        if (in[i] == kLf && previous != kCr) {
             *o++ = kCr;
         }
         *o++ = in[i];
@@ -37,81 +43,60 @@ std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
     return static_cast<std::size_t>(o - out);
 }
 
-std::size_t WinToLinux::ConvertSpecial(std::uint8_t byte, std::uint8_t* out) {
-    if (byte == kCr) {
-        lineOpen_ = true;
-        return 0;
-    }
-    // Byte 26: at the start of a line it ends the text; inside a line it ends the line.
-    if (!lineOpen_) {
-        ended_ = true;
-        return 0;
-    }
-    lineOpen_ = false;
-    skipping_ = true;
-    *out = kLf;
-    return 1;
-}
-
 std::size_t WinToLinux::Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     using namespace bytemask;
+    if (n == 0) {
+        return 0;
+    }
     std::uint8_t* o = out;
+    // The byte held from the last span: a CR that an LF now follows goes; anything
+    // else held is text after all.
+    if (held_ != 0 && !(held_ == kCr && in[0] == kLf)) {
+        *o++ = held_;
+    }
+    held_ = 0;
+    // The last byte waits for the next span when it is a CR or a byte 26.
+    if (in[n - 1] == kCr || in[n - 1] == kEndOfText) {
+        held_ = in[--n];
+    }
     std::size_t i = 0;
-    while (i < n && !ended_) {
-        if (skipping_) {
-            // Drop up to and including the next LF; a second byte 26 ends the text.
-            for (; i < n && skipping_; ++i) {
-                if (in[i] == kLf) {
-                    skipping_ = false;
-                } else if (in[i] == kEndOfText) {
-                    ended_ = true;
-                    return static_cast<std::size_t>(o - out);
-                }
-            }
-            continue;
-        }
-        if (i + kWindow + kSlack <= n) {
-            const std::uint8_t* window = in + i;
-            std::size_t from = 0;
-            for (std::uint64_t mask = Equal(window, kCr, kEndOfText); mask != 0 && !skipping_;
-                 mask &= mask - 1) {
-                std::size_t k = LowestBit(mask);
-                if (k > from) {
-                    o = CopyShort(o, window + from, k - from);
-                    lineOpen_ = window[k - 1] != kLf;
-                }
-                o += ConvertSpecial(window[k], o);
+    for (; i + kWindow + kSlack <= n; i += kWindow) {
+        const std::uint8_t* window = in + i;
+        std::size_t from = 0;
+        // window[kWindow] is still within the span: the byte after the window's last.
+        for (std::uint64_t mask = Equal(window, kCr); mask != 0; mask &= mask - 1) {
+            const std::size_t k = LowestBit(mask);
+            if (window[k + 1] == kLf) {
+                o = CopyShort(o, window + from, k - from);
                 from = k + 1;
-                if (ended_) {
-                    return static_cast<std::size_t>(o - out);
-                }
             }
-            if (!skipping_ && from < kWindow) {
-                o = CopyShort(o, window + from, kWindow - from);
-                lineOpen_ = window[kWindow - 1] != kLf;
-                from = kWindow;
-            }
-            i += from;
+        }
+        o = CopyShort(o, window + from, kWindow - from);
+    }
+    for (; i < n; ++i) {
+        if (in[i] == kCr && (i + 1 < n ? in[i + 1] : held_) == kLf) {
             continue;
         }
-        std::uint8_t byte = in[i++];
-        if (byte == kCr || byte == kEndOfText) {
-            o += ConvertSpecial(byte, o);
-        } else {
-            *o++ = byte;
-            lineOpen_ = byte != kLf;
-        }
+        *o++ = in[i];
+    }
+    if (o != out) {
+        lineOpen_ = o[-1] != kLf;
     }
     return static_cast<std::size_t>(o - out);
 }
 
 std::size_t WinToLinux::Finish(std::uint8_t* out) {
-    if (lineOpen_ && !ended_ && !skipping_) {
-        lineOpen_ = false;
-        *out = kLf;
-        return 1;
+    std::uint8_t* o = out;
+    if (held_ == kCr) {
+        *o++ = kCr; // a CR that ends the text stays; its line gets an LF below
+        lineOpen_ = true;
     }
-    return 0;
+    held_ = 0; // a byte 26 that ends the text is the DOS end mark: dropped
+    if (lineOpen_) {
+        *o++ = kLf;
+        lineOpen_ = false;
+    }
+    return static_cast<std::size_t>(o - out);
 }
 
 } // namespace morvex

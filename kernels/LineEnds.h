@@ -6,27 +6,30 @@
 // The line-end kernels between Linux (LF) and Windows (CR LF) text, on spans.
 namespace morvex {
 
-// Every LF becomes CR LF, whatever stands before it; all other bytes are copied.
-// `out` must hold 2 * n bytes; returns the bytes written.
-std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+// Every LF that does not follow a CR becomes CR LF; a CR LF already there and every
+// other byte are copied, so running it twice changes nothing. `before` is the byte in
+// front of `in` (the last of the previous span; 0 at the start of a text). `out` must
+// hold 2 * n bytes; returns the bytes written.
+std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                       std::uint8_t before = 0);
 
-// Every line of the text, each followed by exactly one LF: CR LF and LF end a line,
-// a CR not followed by LF is dropped, a last line without an end gets one, and byte
-// 26 (Ctrl-Z) ends the text at the start of a line or cuts off the rest of a line.
-// The text may come in spans of any size.
+// CR LF becomes LF; everything else is copied: a CR on its own (an old Mac text) and
+// byte 26 inside the text stay. Byte 26 as the very last byte of the text (the DOS
+// end mark) is dropped, and a last line without an LF gets one. The text may come in
+// spans of any size.
 class WinToLinux {
 public:
-    // `out` must hold n bytes; returns the bytes written.
+    // `out` must hold n + 1 bytes; returns the bytes written.
     std::size_t Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
-    // Ends the text: writes the LF of a last line without one (at most 1 byte).
+    // Ends the text: a CR held back, and the LF of a last line without one (at most
+    // 2 bytes).
     std::size_t Finish(std::uint8_t* out);
 
 private:
-    std::size_t ConvertSpecial(std::uint8_t byte, std::uint8_t* out);
-
-    bool lineOpen_ = false; // a line has begun and not yet ended
-    bool skipping_ = false; // dropping the rest of a line cut off by byte 26
-    bool ended_ = false;    // the text has ended at byte 26
+    // A last byte of a span that the next span decides on: a CR (dropped when an LF
+    // follows) or a byte 26 (dropped when nothing follows); 0 for none.
+    std::uint8_t held_ = 0;
+    bool lineOpen_ = false; // the last byte written was not an LF
 };
 
 } // namespace morvex

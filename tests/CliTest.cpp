@@ -236,11 +236,11 @@ TEST_F(Cli, LineEndsWithTheDefaultTarget) {
     WriteFile(dir / "unix.txt", "a\nb\r\nc");
     test::RunResult result = RunProgram({kMorvex, "--linux-win", dir / "unix.txt"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(ReadFile(dir / "unix.txt_"), "a\r\nb\r\r\nc");
+    EXPECT_EQ(ReadFile(dir / "unix.txt_"), "a\r\nb\r\nc"); // the CR LF there stays
 
     WriteFile(dir / "dos.txt", "a\r\nb\rc\r\n");
     ASSERT_EQ(RunProgram({kMorvex, "--win-linux", dir / "dos.txt", dir / "out.txt"}).status, 0);
-    EXPECT_EQ(ReadFile(dir / "out.txt"), "a\nbc\n");
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "a\nb\rc\n"); // a lone CR stays
 }
 
 TEST_F(Cli, LineEndsRefuseTheSourceAsTarget) {
@@ -253,6 +253,13 @@ TEST_F(Cli, LineEndsRefuseTheSourceAsTarget) {
             EXPECT_EQ(result.err, "Zdrojový a cílový soubor nemohou mít stejné jméno!\n");
             EXPECT_EQ(ReadFile(dir / "a.txt"), "a\r\n");
         }
+    }
+    // In place they are refused, rather than writing NAME_ and saying nothing.
+    for (const char* command : {"--linux-win", "--win-linux"}) {
+        test::RunResult result = RunProgram({kMorvex, "-i", command, dir / "a.txt"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("ne na místě"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "a.txt_"));
     }
 }
 

@@ -23,7 +23,7 @@ void PrintTo(const LineCase& c, std::ostream* out) {
 Bytes WinToLinuxInSpans(const Bytes& in, std::size_t span) {
     WinToLinux converter;
     Bytes out;
-    std::vector<std::uint8_t> buffer(span + 1);
+    std::vector<std::uint8_t> buffer(span + 2);
     for (std::size_t at = 0; at < in.size(); at += span) {
         std::size_t n = std::min(span, in.size() - at);
         std::size_t written = converter.Convert(
@@ -46,7 +46,8 @@ TEST_P(LinuxToWinCases, ConvertsTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, LinuxToWinCases,
     testing::Values(LineCase{"LineFeed", "a\nb", "a\r\nb"},
-                    LineCase{"CarriageReturnLineFeedGetsAnotherReturn", "a\r\nb", "a\r\r\nb"},
+                    LineCase{"CarriageReturnLineFeedStays", "a\r\nb", "a\r\nb"},
+                    LineCase{"MixedEndsAllBecomeWindows", "a\r\nb\nc\r\n\n", "a\r\nb\r\nc\r\n\r\n"},
                     LineCase{"LoneLineFeed", "\n", "\r\n"},
                     LineCase{"LoneCarriageReturnStays", "a\rb", "a\rb"}, LineCase{"Empty", "", ""},
                     LineCase{"TenThousandLineFeeds", Bytes(10000, '\n'),
@@ -56,6 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      out += "\r\n";
                                  }
                                  return out;
+                             }()},
+                    // CR LF pairs on every window edge and across the frame's blocks.
+                    LineCase{"WindowsTextComesBackAsItWas",
+                             [] {
+                                 Bytes text;
+                                 for (int i = 0; i < 40000; ++i) {
+                                     text += Bytes(static_cast<std::size_t>(i % 67), 'x') + "\r\n";
+                                 }
+                                 return text;
+                             }(),
+                             [] {
+                                 Bytes text;
+                                 for (int i = 0; i < 40000; ++i) {
+                                     text += Bytes(static_cast<std::size_t>(i % 67), 'x') + "\r\n";
+                                 }
+                                 return text;
                              }()},
                     LineCase{"EndOfTextHasNoMeaning", "a\x1A\nb", "a\x1A\r\nb"}),
     [](const testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });
@@ -92,7 +109,7 @@ Bytes LongMixedTextExpected() {
     for (int line = 0; line < 300; ++line) {
         text += Bytes(static_cast<std::size_t>(line % 70), 'x') + "\n";
         if (line % 7 == 0) {
-            text += "yz";
+            text += "y\rz";
         }
     }
     return text;
@@ -102,30 +119,45 @@ INSTANTIATE_TEST_SUITE_P(
     LineEnds, WinToLinuxCases,
     testing::Values(LineCase{"CarriageReturnLineFeeds", "a\r\nb\r\n", "a\nb\n"},
                     LineCase{"LastLineGetsItsEnd", "a\r\nb", "a\nb\n"},
-                    LineCase{"LoneCarriageReturnIsDropped", "a\rb\n", "ab\n"},
+                    LineCase{"LoneCarriageReturnStays", "a\rb\n", "a\rb\n"},
+                    LineCase{"OldMacTextKeepsItsLines", "a\rb\rc\r", "a\rb\rc\r\n"},
                     LineCase{"EmptyLines", "\r\n\r\n", "\n\n"},
-                    LineCase{"OnlyACarriageReturn", "\r", "\n"},
+                    LineCase{"CarriageReturnsBeforeALineFeed", "a\r\r\n", "a\r\n"},
                     LineCase{"LineFeedsStay", "a\nb\n", "a\nb\n"}, LineCase{"Empty", "", ""},
-                    LineCase{"EndOfTextInsideALineCutsIt",
+                    LineCase{"RunningTwiceChangesNothing", "a\nb\rc\n", "a\nb\rc\n"},
+                    LineCase{"EndOfTextInsideTheTextStays",
                              "a\x1A"
-                             "b\nc\n",
-                             "a\nc\n"},
-                    LineCase{"EndOfTextAtTheStartEndsTheText",
+                             "b\r\nc\r\n",
+                             "a\x1A"
+                             "b\nc\n"},
+                    LineCase{"EndOfTextAtTheStartStays",
                              "\x1A"
                              "abc",
-                             ""},
-                    LineCase{"EndOfTextAfterALineEnd",
-                             "a\n\x1A"
-                             "b\n",
-                             "a\n"},
-                    LineCase{"SecondEndOfTextWhileCutting",
-                             "a\x1A"
-                             "b\x1A"
-                             "c\nd\n",
-                             "a\n"},
+                             "\x1A"
+                             "abc\n"},
+                    LineCase{"EndMarkAtTheVeryEndIsDropped", "a\r\nb\r\n\x1A", "a\nb\n"},
+                    LineCase{"EndMarkAfterAnOpenLine", "a\r\nb\x1A", "a\nb\n"},
+                    LineCase{"OnlyTheLastEndMarkGoes", "a\x1A\x1A", "a\x1A\n"},
                     LineCase{"LongLine", Bytes(3 << 20, 'q') + "\r\n", Bytes(3 << 20, 'q') + "\n"},
                     LineCase{"LongMixed", LongMixedText(), LongMixedTextExpected()}),
     [](const testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });
+
+TEST(LineEnds, AgreeWithUnix2dosAndDos2unixOnMixedText) {
+    // Mixed ends, lone CRs and a byte 26 inside; ending in LF, where the two tools and
+    // these commands agree on the last line.
+    test::TempDir dir;
+    const Bytes text = LongMixedText() + "a\r\nb\nc\rd\x1A" + "e\r\n\n";
+    test::WriteFile(dir / "in", text);
+    LinuxToWinFile(dir / "in", dir / "ours.win");
+    ASSERT_EQ(
+        test::RunProgram({"unix2dos", "-q", "-f", "-n", dir / "in", dir / "theirs.win"}).status, 0);
+    EXPECT_EQ(test::ReadFile(dir / "ours.win"), test::ReadFile(dir / "theirs.win"));
+    WinToLinuxFile(dir / "in", dir / "ours.unix");
+    ASSERT_EQ(
+        test::RunProgram({"dos2unix", "-q", "-f", "-n", dir / "in", dir / "theirs.unix"}).status,
+        0);
+    EXPECT_EQ(test::ReadFile(dir / "ours.unix"), test::ReadFile(dir / "theirs.unix"));
+}
 
 TEST(LineEnds, DefaultTargetAppendsAnUnderscore) {
     EXPECT_EQ(DefaultLineEndTarget("/doc/a.txt"), "/doc/a.txt_");
