@@ -109,7 +109,7 @@ void PrintUsage(std::FILE* stream) {
         "\n"
         "Volby:\n"
         "  -i, --in-place   převod na místě se zálohou .bak\n"
-        "  --no-charset     nepřepisovat deklaraci charset stránek .html a .php\n"
+        "  --no-charset     nedeklarovat UTF-8 ve stránkách (.html, .htm, .php...)\n"
         "                   převedených na místě do UTF-8\n"
         "  --keep-index     v tabulkách dBASE převedených na místě ponechat příznak indexu\n"
         "  --               konec voleb (další slovo je jméno, i když začíná -)\n"

@@ -63,39 +63,60 @@ const Bytes kTail = "</head><body>charset=x></body></html>\n";
 INSTANTIATE_TEST_SUITE_P(
     HtmlCharset, HtmlCharsetCases,
     testing::Values(
-        PageCase{
-            "ContentAttribute",
-            "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">" +
-                kTail,
-            "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />" +
-                kTail},
-        PageCase{"AlreadyClosedWithSlash", "<meta content=\"text/html; charset=iso-8859-2\" />x",
+        PageCase{"Html4HttpEquiv",
+                 "<html><head><meta http-equiv=\"Content-Type\" "
+                 "content=\"text/html; charset=windows-1250\">" +
+                     kTail,
+                 "<html><head><meta http-equiv=\"Content-Type\" "
+                 "content=\"text/html; charset=utf-8\">" +
+                     kTail},
+        PageCase{"XhtmlKeepsItsSlash", "<meta content=\"text/html; charset=iso-8859-2\" />x",
                  "<meta content=\"text/html; charset=utf-8\" />x"},
-        PageCase{"CharsetAttribute", "<meta charset=\"windows-1250\">\n<title>T</title>",
-                 "<meta charset=utf-8\" />\n<title>T</title>"},
+        PageCase{"Html5ShortForm", "<meta charset=\"windows-1250\">\n<title>T</title>",
+                 "<meta charset=\"utf-8\">\n<title>T</title>"},
+        PageCase{"UnquotedAndSpaced", "<meta charset = cp1250 >", "<meta charset = utf-8 >"},
+        PageCase{"SingleQuotes", "<meta charset='latin2'/>", "<meta charset='utf-8'/>"},
+        PageCase{"PhpHeader",
+                 "<?php header(\"Content-Type: text/html; charset=windows-1250\"); ?>\n<p>x",
+                 "<?php header(\"Content-Type: text/html; charset=utf-8\"); ?>\n<p>x"},
+        PageCase{"CommentWithoutADeclarationIsLeft",
+                 "<!-- the charset is set below -->\n<meta charset=\"windows-1250\">",
+                 "<!-- the charset is set below -->\n<meta charset=\"utf-8\">"},
+        PageCase{"ProseAfterTheDeclarationIsLeft", "<meta charset=x><p>charset=y and more",
+                 "<meta charset=utf-8><p>charset=y and more"},
         PageCase{"OnlyTheFirstOfTwo", "<meta charset=a><meta charset=b>",
-                 "<meta charset=utf-8\" /><meta charset=b>"},
-        PageCase{"CharsetAtTheVeryStart", "charset=x>rest", "charset=utf-8\" />rest"},
-        PageCase{"CapitalBodyDoesNotEndTheArea", "<BODY><meta charset=x>",
-                 "<BODY><meta charset=utf-8\" />"},
+                 "<meta charset=utf-8><meta charset=b>"},
+        PageCase{"NoBodyKeepsItsText", "<meta charset=x>text after the charset=",
+                 "<meta charset=utf-8>text after the charset="},
+        PageCase{"UpperCase",
+                 "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=WINDOWS-1250\">",
+                 "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=utf-8\">"},
+        PageCase{"CapitalBodyEndsTheArea", "<BODY><meta charset=x>", "<BODY><meta charset=x>"},
+        PageCase{"XmlDeclarationAndMeta",
+                 "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<html><head>"
+                 "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\" />",
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html><head>"
+                 "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />"},
+        PageCase{"XmlDeclarationAlone", "<?xml version='1.0' encoding='ISO-8859-2'?><a/>",
+                 "<?xml version='1.0' encoding='utf-8'?><a/>"},
+        PageCase{"XmlDeclarationOnlyAtTheStart", "<p/><?xml encoding=\"x\"?>",
+                 "<p/><?xml encoding=\"x\"?>"},
         PageCase{"NoDeclaration", "<html><body>text</body></html>",
                  "<html><body>text</body></html>"},
         PageCase{"OnlyAfterBody", "<body><meta charset=x>", "<body><meta charset=x>"},
-        PageCase{"CapitalCharset", "<meta CHARSET=x>", "<meta CHARSET=x>"},
-        PageCase{"NoClosingBracket", "<meta charset=x <body>>", "<meta charset=x <body>>"},
-        PageCase{"Empty", "", ""},
+        PageCase{"NoLabel", "<meta charset=\"\">", "<meta charset=\"\">"},
         PageCase{"LongPage", "<meta charset=x>" + Bytes(100000, 'y'),
-                 "<meta charset=utf-8\" />" + Bytes(100000, 'y')},
+                 "<meta charset=utf-8>" + Bytes(100000, 'y')},
         PageCase{"DeclarationBeyondTheFirstBlock", Bytes(31440, ' ') + "<meta charset=x>",
                  Bytes(31440, ' ') + "<meta charset=x>"}),
     [](const testing::TestParamInfo<PageCase>& p) { return std::string(p.param.name); });
 
-TEST(HtmlCharset, OnlyHtmlAndPhpInTheseLetters) {
-    for (const char* name : {"a.html", "a.php", "dir.x/a.php"}) {
+TEST(HtmlCharset, WebPagesInAnyLetterCase) {
+    for (const char* name : {"a.html", "a.php", "dir.x/a.php", "a.htm", "a.HTM", "a.HTML", "a.PHP",
+                             "a.xhtml", "a.shtml", "a.phtml"}) {
         EXPECT_TRUE(IsHtmlOrPhpName(name)) << name;
     }
-    for (const char* name :
-         {"a.htm", "a.HTML", "a.PHP", "a.php3", "html", "a.html.bak", "x.php/a"}) {
+    for (const char* name : {"a.php3", "html", "a.html.bak", "x.php/a", "a.txt", "a.xml"}) {
         EXPECT_FALSE(IsHtmlOrPhpName(name)) << name;
     }
 }

@@ -283,12 +283,20 @@ TEST_F(InPlaceRun, FolderRunIntoUtf8DeclaresItInPagesWhenAsked) {
     WriteFile(dir / "web/script.php", "<?php /* charset=x> */ ?>\x9E");
     ::chmod((dir / "web/script.php").c_str(), 0750);
     EXPECT_EQ(RunFolder(dir / "web/*").converted, 3);
-    EXPECT_EQ(ReadFile(dir / "web/page.html"), "<meta charset=utf-8\" />ž");
-    EXPECT_EQ(ReadFile(dir / "web/other.htm"), "<meta charset=windows-1250>ž");
-    EXPECT_EQ(ReadFile(dir / "web/script.php"), "<?php /* charset=utf-8\" /> */ ?>ž");
+    EXPECT_EQ(ReadFile(dir / "web/page.html"), "<meta charset=utf-8>ž");
+    EXPECT_EQ(ReadFile(dir / "web/other.htm"), "<meta charset=utf-8>ž"); // .htm is a page too
+    EXPECT_EQ(ReadFile(dir / "web/script.php"), "<?php /* charset=utf-8> */ ?>ž");
     EXPECT_EQ(ReadFile(dir / "web/script.bak"), "<?php /* charset=x> */ ?>\x9E");
     EXPECT_EQ(fs::status(dir / "web/script.php").permissions(), fs::perms(0750));
     EXPECT_EQ(test::FolderListing(dir / "web").size(), 6u); // converted in one pass: no leftovers
+
+    // The choice not to declare it leaves every page as converted.
+    fs::remove_all(dir / "web");
+    fs::create_directory(dir / "web");
+    WriteFile(dir / "web/page.HTM", "<meta charset=windows-1250>\x9E");
+    request.rewriteCharset = false;
+    EXPECT_EQ(RunFolder(dir / "web/*").converted, 1);
+    EXPECT_EQ(ReadFile(dir / "web/page.HTM"), "<meta charset=windows-1250>ž");
 }
 
 TEST_F(InPlaceRun, FolderRunWithDetectionSkipsFilesItCannotConvert) {

@@ -310,8 +310,8 @@ private slots:
         RadioButton1(window)->setChecked(true);
         RadioButton21(window)->setChecked(true);
         BitBtn1(window)->click();
-        QCOMPARE(ReadFile(*dir / "web/page.html"), Bytes("<meta charset=utf-8\" />ž"));
-        QCOMPARE(ReadFile(*dir / "web/other.htm"), Bytes("<meta charset=windows-1250>ž"));
+        QCOMPARE(ReadFile(*dir / "web/page.html"), Bytes("<meta charset=utf-8>ž"));
+        QCOMPARE(ReadFile(*dir / "web/other.htm"), Bytes("<meta charset=utf-8>ž"));
     }
 
     void commandLineConvertsAndCloses() {
