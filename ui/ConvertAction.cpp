@@ -53,7 +53,11 @@ void TForm1::RadioButton8Click() {
     RadioButton14->setChecked(true);
     if (RadioButton8->isChecked()) {
         OpenDialog1.title = "Zadejte soubor pro převod";
-        desktop_.RunOpenDialog(this, OpenDialog1); // after Cancel, the name it held
+        // Cancel leaves the window as it was: the mode and the name chosen before.
+        if (!desktop_.RunOpenDialog(this, OpenDialog1) || OpenDialog1.fileName.isEmpty()) {
+            SetInputMode(modeBeforeDialog_);
+            return;
+        }
         Edit2->setText(OpenDialog1.fileName);
     }
 }
@@ -61,10 +65,29 @@ void TForm1::RadioButton8Click() {
 void TForm1::RadioButton18Click() {
     RadioButton19->setChecked(true);
     OpenDialog1.title = "Výběr adresáře";
-    desktop_.RunOpenDialog(this, OpenDialog1);
-    QString folder =
-        OpenDialog1.fileName.isEmpty() ? QString() : QFileInfo(OpenDialog1.fileName).path() + '/';
-    Edit1->setText(folder + "*.*");
+    // Cancel leaves the window as it was: no folder, so nothing to convert.
+    if (!desktop_.RunOpenDialog(this, OpenDialog1) || OpenDialog1.fileName.isEmpty()) {
+        SetInputMode(modeBeforeDialog_);
+        return;
+    }
+    Edit1->setText(QFileInfo(OpenDialog1.fileName).path() + "/*.*");
+}
+
+void TForm1::SetInputMode(InputMode mode) {
+    switch (mode) {
+    case InputMode::Pane:
+        RadioButton13->setChecked(true);
+        RadioButton15->setChecked(true);
+        break;
+    case InputMode::File:
+        RadioButton8->setChecked(true);
+        RadioButton14->setChecked(true);
+        break;
+    case InputMode::Directory:
+        RadioButton18->setChecked(true);
+        RadioButton19->setChecked(true);
+        break;
+    }
 }
 
 TForm1::InputMode TForm1::ChosenInputMode() const {

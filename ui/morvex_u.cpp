@@ -379,6 +379,11 @@ void TForm1::ConnectCommands() {
     connect(RadioButton8, &QRadioButton::clicked, this, &TForm1::RadioButton8Click);
     connect(RadioButton13, &QRadioButton::clicked, this, &TForm1::RadioButton13Click);
     connect(RadioButton18, &QRadioButton::clicked, this, &TForm1::RadioButton18Click);
+    // The mode before a click on "Soubor" or "Adresář", for a Cancel in their dialogs.
+    for (QRadioButton* picking : {RadioButton8, RadioButton18}) {
+        connect(picking, &QRadioButton::pressed, this,
+                [this] { modeBeforeDialog_ = ChosenInputMode(); });
+    }
     const std::pair<QPushButton*, void (TForm1::*)()> paneCommands[] = {
         {BitBtn8, &TForm1::BitBtn8Click},   {BitBtn2, &TForm1::BitBtn2Click},
         {BitBtn5, &TForm1::BitBtn5Click},   {BitBtn3, &TForm1::BitBtn3Click},

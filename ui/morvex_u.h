@@ -142,6 +142,8 @@ private:
     void WinLinux1Click();
     void RunCommandLine();
     InputMode ChosenInputMode() const;
+    // Checks the input mode's button and the output button that goes with it.
+    void SetInputMode(InputMode mode);
     bool DetectionOn() const { return CheckBox4->isChecked(); }
     std::optional<Encoding> ChosenSource() const;
     std::optional<Encoding> ChosenTarget() const;
@@ -247,6 +249,7 @@ private:
     bool startedUp_ = true;
     bool closed_ = false;
     bool busy_ = false;
+    InputMode modeBeforeDialog_ = InputMode::Pane; // for a Cancel in the file dialogs
     std::optional<ThreeParameterOutcome> commandLineOutcome_;
     double scale_ = 1.0;
     bool fitted_ = false; // the content has been fitted to the screen, at the first show

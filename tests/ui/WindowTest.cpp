@@ -216,12 +216,31 @@ private slots:
         QVERIFY(RadioButton8(window)->isChecked()); // nothing reset
     }
 
-    void fileModeWithNoFilePickedRefuses() {
-        desktop->openAnswers.enqueue(QString()); // Cancel
+    void cancelInAFileDialogLeavesTheWindowAsItWas() {
+        WriteFile(*dir / "a.txt", kWindows);
+        WriteFile(*dir / "d.txt", kWindows);
+        Edit1(window)->setText(Q(*dir / "typed.txt"));
+        for (QRadioButton* picking : {RadioButton8(window), RadioButton18(window)}) {
+            desktop->openAnswers.enqueue(QString()); // Cancel
+            picking->click();
+            QVERIFY(RadioButton13(window)->isChecked()); // still the pane
+            QVERIFY(RadioButton15(window)->isChecked());
+            QCOMPARE(Edit1(window)->text(), Q(*dir / "typed.txt"));
+        }
+        // Cancel after a file was picked keeps that file; after a folder, that folder.
+        PickFile(*dir / "a.txt");
+        desktop->openAnswers.enqueue(QString());
+        RadioButton18(window)->click();
+        QVERIFY(RadioButton8(window)->isChecked());
+        QCOMPARE(Edit2(window)->text(), Q(*dir / "a.txt"));
+        desktop->openAnswers.enqueue(Q(*dir / "d.txt"));
+        RadioButton18(window)->click();
+        desktop->openAnswers.enqueue(QString());
         RadioButton8(window)->click();
-        BitBtn1(window)->click();
-        QCOMPARE(desktop->MessageTexts(),
-                 QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
+        QVERIFY(RadioButton18(window)->isChecked());
+        QCOMPARE(Edit1(window)->text(), Q(*dir / "*.*"));
+        QCOMPARE(ReadFile(*dir / "a.txt"), kWindows); // nothing converted
+        QVERIFY(desktop->messages.empty());
     }
 
     void undefinedPairTouchesNothing() {
@@ -305,8 +324,9 @@ private slots:
         fs::create_directory(*dir / "web");
         WriteFile(*dir / "web/page.html", "<meta charset=windows-1250>\x9E");
         WriteFile(*dir / "web/other.htm", "<meta charset=windows-1250>\x9E");
-        RadioButton18(window)->click(); // the dialog is cancelled: the mask is typed
-        Edit1(window)->setText(Q(*dir / "web/*.*"));
+        desktop->openAnswers.enqueue(Q(*dir / "web/page.html"));
+        RadioButton18(window)->click();
+        QCOMPARE(Edit1(window)->text(), Q(*dir / "web/*.*"));
         RadioButton1(window)->setChecked(true);
         RadioButton21(window)->setChecked(true);
         BitBtn1(window)->click();
@@ -437,6 +457,7 @@ private slots:
         fs::create_directory(*dir / "d");
         WriteFile(*dir / "d/a.txt", kWindows);
         fs::create_symlink("a.txt", *dir / "d/b.txt");
+        desktop->openAnswers.enqueue(Q(*dir / "d/a.txt"));
         RadioButton18(window)->click();
         Edit1(window)->setText(Q(*dir / "d/*.*"));
         RadioButton1(window)->setChecked(true);
@@ -453,6 +474,7 @@ private slots:
         WriteFile(*dir / "d/a.txt", kWindows);
         const Bytes png = Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\x8E\xE8", 18);
         WriteFile(*dir / "d/b.png", png);
+        desktop->openAnswers.enqueue(Q(*dir / "d/a.txt"));
         RadioButton18(window)->click();
         Edit1(window)->setText(Q(*dir / "d/*.*"));
         RadioButton1(window)->setChecked(true);
