@@ -141,13 +141,18 @@ const ConversionInfo* FindConversion(int number) {
     return &kConversions[static_cast<std::size_t>(number - 1)];
 }
 
-std::unique_ptr<Stage> MakeKernelStage(int number) {
+std::unique_ptr<Stage> MakeKernelStage(int number, bool table) {
     const ConversionInfo* info = FindConversion(number);
     if (info == nullptr) {
         return nullptr;
     }
     const EncodingInfo& source = Describe(info->source);
     const EncodingInfo& target = Describe(info->target);
+    // Into ASCII every character beyond it gets its ASCII text, not the letters alone.
+    if (info->target == US && !table) {
+        return info->source == U ? std::make_unique<AsciiStage>()
+                                 : std::make_unique<AsciiStage>(*source.codePage);
+    }
     if (info->source == U && target.codePage == nullptr) {
         return std::make_unique<DecodeUtf8Stage>(*target.table);
     }

@@ -22,10 +22,10 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
     conversion.FileProgress.total = input.Size();
     ShowStatus(conversion, "Pracuji, cekej...");
     view.SetFileGauge(0);
-    const StreamFrame::HeadStep head =
-        IsDbaseName(conversion.TargetFileName) ? DbaseHeaderStep(dbase) : nullptr;
+    const bool table = IsDbaseName(conversion.TargetFileName);
+    const StreamFrame::HeadStep head = table ? DbaseHeaderStep(dbase) : nullptr;
     // No conversion (number 0): the target holds a table's header alone, or nothing.
-    const std::unique_ptr<Stage> kernel = MakeKernelStage(conversion.ConversionNumber);
+    const std::unique_ptr<Stage> kernel = MakeKernelStage(conversion.ConversionNumber, table);
     CharsetStage charset;
     std::vector<Stage*> stages;
     if (kernel) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Stage.h"
+#include "kernels/Ascii.h"
 #include "kernels/ByteMap.h"
 #include "kernels/LineEnds.h"
 #include "kernels/Utf8Codec.h"
@@ -49,6 +50,21 @@ public:
 
 private:
     Utf8Decoder decoder_;
+};
+
+// Into plain ASCII, from an 8-bit encoding or from UTF-8.
+class AsciiStage : public Stage {
+public:
+    explicit AsciiStage(const CodePage& page) : converter_(page) {}
+    AsciiStage() = default;
+    std::size_t MostOutput(std::size_t n) const override { return ToAscii::MostOutput(n); }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
+        return converter_.Convert(in, n, out);
+    }
+    std::size_t Finish(std::uint8_t* out) override { return converter_.Finish(out); }
+
+private:
+    ToAscii converter_;
 };
 
 class LinuxToWinStage : public Stage {

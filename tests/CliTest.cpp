@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -141,6 +142,56 @@ TEST_P(CodePages, EveryByteBecomesTheToolsCharacterAndValidUtf8) {
         }
     }
     EXPECT_EQ(at, utf8.size());
+}
+
+// The ASCII that glibc's iconv gives a UTF-8 text (ASCII//TRANSLIT in C.UTF-8), "?"
+// for what it has none for.
+Bytes IconvAscii(const Bytes& utf8) {
+    const test::RunResult ascii = RunProgram(
+        {"env", "LC_ALL=C.UTF-8", "iconv", "-f", "UTF-8", "-t", "ASCII//TRANSLIT"}, utf8);
+    return ascii.out.empty() ? Bytes("?") : ascii.out;
+}
+
+TEST_P(CodePages, EveryByteIntoAsciiIsTheToolsTransliteration) {
+    const ToolName& c = Describe(GetParam()).codePageTool;
+    const std::string name(c.name);
+    // Every byte on a line of its own: an ASCII text never holds a line break.
+    Bytes all;
+    for (int b = 0x80; b < 256; ++b) {
+        all += static_cast<char>(b);
+        all += '\n';
+    }
+    test::TempDir dir;
+    WriteFile(dir / "all", all);
+    const std::string code = std::string(Describe(GetParam()).letter) + "US";
+    ASSERT_EQ(RunProgram({kMorvex, dir / "all", dir / "all.txt", code}).status, 0);
+    const Bytes ascii = ReadFile(dir / "all.txt");
+    EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }));
+    std::size_t at = 0;
+    for (int b = 0x80; b < 256; ++b) {
+        const std::size_t end = ascii.find('\n', at);
+        ASSERT_NE(end, Bytes::npos) << name << " byte " << b;
+        const Bytes ours = ascii.substr(at, end - at);
+        at = end + 1;
+        const Bytes byte(1, static_cast<char>(b));
+        test::RunResult tool = c.tool == "iconv"
+                                   ? RunProgram({"iconv", "-f", name, "-t", "UTF-8"}, byte)
+                                   : RunProgram({"recode", "-f", name + "..UTF-8"}, byte);
+        const bool character = tool.status == 0 && !tool.out.empty() &&
+                               static_cast<unsigned char>(tool.out[0]) >= 0xC2;
+        EXPECT_EQ(ours, character ? IconvAscii(tool.out) : Bytes("?")) << name << " byte " << b;
+    }
+}
+
+TEST(CliAscii, Utf8IntoAsciiIsTheToolsTransliteration) {
+    const Bytes text = "„Žluťoučký kůň“ – € © × … ½ ł ő ñ ß æ ‘a’ Ω я 😀\xC2\xA0x\n";
+    const test::RunResult ours = RunProgram({kMorvex, "-", "-", "UUS"}, text);
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    EXPECT_EQ(ours.out, IconvAscii(text));
+    EXPECT_EQ(ours.out, ",,Zlutoucky kun\" - EUR (C) x ...  1/2  l o n ss ae 'a' ? ? ? x\n");
+    // Bytes that are no UTF-8 become "?" too: the output is ASCII whatever comes in.
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "UUS"}, "a\xFF\xC5" "b\xE2\x82").out, "a??b?");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEightBitEncodings, CodePages, testing::ValuesIn(EightBitEncodings()),
