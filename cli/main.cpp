@@ -214,6 +214,9 @@ public:
         case Refusal::DbaseIntoUtf8:
             PrintAboutFile(file, kDbaseIntoUtf8Message);
             break;
+        case Refusal::BadDbase:
+            PrintAboutFile(file, kBadDbaseMessage);
+            break;
         case Refusal::SameFile:
             std::fprintf(stderr, "%s\n", kSameNameMessage.data());
             break;
@@ -316,6 +319,7 @@ int ConvertFile(const Arguments& arguments) {
         return kRefused;
     case ThreeParameterOutcome::SameFile:
     case ThreeParameterOutcome::DbaseIntoUtf8:
+    case ThreeParameterOutcome::BadDbase:
     case ThreeParameterOutcome::UndefinedPair:
         return kRefused;
     case ThreeParameterOutcome::Failed:

@@ -1,9 +1,11 @@
 // Fuzzes the file job on untrusted dBASE tables: whatever the header states, the
-// job neither reads nor writes out of bounds, and a single-byte conversion writes
-// exactly as many bytes as the table holds.
+// job neither reads nor writes out of bounds; a single-byte conversion writes exactly
+// as many bytes as the table holds, or refuses a header it cannot read and writes
+// nothing.
 
 #include "jobs/ConversionCodes.h"
 #include "jobs/FileJob.h"
+#include "tools/File.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,11 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static SilentProgressView view;
     static Conversion conversion(view);
     conversion.ConversionNumber = FindConversionNumber("WL");
-    if (ConvertFile(conversion, source, target, {.languageDriver = 0x57, .clearIndexFlag = true}) !=
-        WriteOutcome::Written) {
-        std::abort();
-    }
+    ::unlink(target.c_str());
     struct stat st {};
+    try {
+        if (ConvertFile(conversion, source, target,
+                        {.languageDriver = 0x57, .clearIndexFlag = true}) !=
+            WriteOutcome::Written) {
+            std::abort();
+        }
+    } catch (const FileError&) {
+        if (::stat(target.c_str(), &st) == 0) {
+            std::abort(); // a refused table leaves no target
+        }
+        return 0;
+    }
     if (::stat(target.c_str(), &st) != 0 || static_cast<std::size_t>(st.st_size) != size) {
         std::abort();
     }

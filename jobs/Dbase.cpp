@@ -3,17 +3,37 @@
 #include "ConversionCodes.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <unistd.h>
 
 namespace morvex {
 
 namespace {
+
+constexpr std::size_t kRecordCountOffset = 4;
+constexpr std::size_t kRecordLengthOffset = 10;
+constexpr std::uint8_t kDescriptorsEnd = 0x0D;
+
+// The version bytes of the tables whose fields are known: FoxBase, dBASE III (with
+// and without memo), dBASE IV, 5 and 7, FoxPro, Visual FoxPro.
+constexpr std::array<std::uint8_t, 16> kKnownVersions = {
+    0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43, 0x63, 0x83, 0x8B, 0x8C, 0xCB, 0xE5, 0xF5, 0xFB};
+
+std::uint32_t Little(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = size; i-- > 0;) {
+        value = value << 8 | bytes[at + i];
+    }
+    return value;
+}
 
 constexpr std::size_t kHeaderLengthOffset = 8;
 constexpr std::size_t kIndexFlagOffset = 28;
 constexpr std::size_t kLanguageDriverOffset = 29;
 
 void CopyHeader(const DbaseOptions& options, File& input, File& output,
-                std::span<std::uint8_t> buffer) {
+                std::span<std::uint8_t> buffer, std::vector<std::uint8_t>& header) {
     std::size_t n = input.Read(buffer.data(), kHeaderLengthOffset + 2);
     const std::uint64_t headerLength =
         n == kHeaderLengthOffset + 2
@@ -39,6 +59,7 @@ void CopyHeader(const DbaseOptions& options, File& input, File& output,
                 buffer[kIndexFlagOffset] = 0;
             }
         }
+        header.insert(header.end(), buffer.data(), buffer.data() + n);
         output.Write(buffer.data(), n);
         copied += n;
         if (n < want || copied >= headerLength) {
@@ -50,10 +71,120 @@ void CopyHeader(const DbaseOptions& options, File& input, File& output,
 
 } // namespace
 
-StreamFrame::HeadStep DbaseHeaderStep(const DbaseOptions& options) {
-    return [options](File& input, File& output, std::span<std::uint8_t> buffer) {
-        CopyHeader(options, input, output, buffer);
+DbaseLayout ReadDbaseLayout(std::span<const std::uint8_t> header) {
+    DbaseLayout layout;
+    if (header.size() < 32 || std::find(kKnownVersions.begin(), kKnownVersions.end(), header[0]) ==
+                                  kKnownVersions.end()) {
+        layout.problem = "unknown table type";
+        return layout;
+    }
+    layout.records = Little(header, kRecordCountOffset, 4);
+    layout.recordLength = Little(header, kRecordLengthOffset, 2);
+    // dBASE 7 has a longer header and longer field descriptors.
+    const bool level7 = (header[0] & 0x07) == 4;
+    const std::size_t size = level7 ? 48 : 32;
+    std::size_t at = level7 ? 68 : 32;
+    std::size_t fields = 1; // the deletion flag
+    for (; at + size <= header.size() && header[at] != kDescriptorsEnd; at += size) {
+        const std::uint8_t type = header[at + (level7 ? 32 : 11)];
+        std::size_t length = header[at + (level7 ? 33 : 16)];
+        if (type == 'C' && !level7) {
+            length |= std::size_t{header[at + 17]} << 8; // long character fields
+        }
+        if (type == 'C') {
+            layout.text.emplace_back(fields, fields + length);
+        }
+        fields += length;
+    }
+    if (at >= header.size() || header[at] != kDescriptorsEnd || fields != layout.recordLength) {
+        layout.problem = "record length does not match the fields";
+    }
+    return layout;
+}
+
+DbaseLayout ReadDbaseLayout(const File& file) {
+    std::vector<std::uint8_t> header(kHeaderLengthOffset + 2);
+    auto readAt = [&file](std::uint8_t* data, std::size_t size, off_t offset) {
+        ssize_t got;
+        do {
+            got = ::pread(file.Descriptor(), data, size, offset);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            throw FileError(file.Name(), errno);
+        }
+        return static_cast<std::size_t>(got);
     };
+    header.resize(readAt(header.data(), header.size(), 0));
+    if (header.size() == kHeaderLengthOffset + 2) {
+        header.resize(Little(header, kHeaderLengthOffset, 2));
+        header.resize(readAt(header.data(), header.size(), 0));
+    }
+    return ReadDbaseLayout(header);
+}
+
+namespace {
+
+class RecordsStage : public Stage {
+public:
+    RecordsStage(std::unique_ptr<Stage> kernel, std::shared_ptr<const DbaseLayout> layout)
+        : kernel_(std::move(kernel)), layout_(std::move(layout)) {}
+
+    bool InPlace() const override { return true; }
+    std::size_t MostOutput(std::size_t n) const override { return n; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
+        if (in != out) {
+            std::copy(in, in + n, out);
+        }
+        const DbaseLayout& layout = *layout_;
+        const std::uint64_t records =
+            std::uint64_t{layout.records} * static_cast<std::uint64_t>(layout.recordLength);
+        // The records' character fields; the end mark and anything after the records
+        // stay as they are.
+        for (std::size_t i = 0; i < n && position_ < records;) {
+            const std::size_t inRecord = static_cast<std::size_t>(position_ % layout.recordLength);
+            const std::size_t left = std::min<std::uint64_t>(n - i, records - position_);
+            const std::size_t recordLeft = std::min(left, layout.recordLength - inRecord);
+            for (const auto& [from, to] : layout.text) {
+                const std::size_t start = std::max(from, inRecord);
+                const std::size_t end = std::min(to, inRecord + recordLeft);
+                if (start < end) {
+                    std::uint8_t* field = out + i + (start - inRecord);
+                    kernel_->Process(field, end - start, field);
+                }
+            }
+            i += recordLeft;
+            position_ += recordLeft;
+        }
+        return n;
+    }
+
+private:
+    std::unique_ptr<Stage> kernel_;
+    std::shared_ptr<const DbaseLayout> layout_;
+    std::uint64_t position_ = 0; // bytes of the records area passed
+};
+
+} // namespace
+
+std::unique_ptr<Stage> DbaseRecordsStage(std::unique_ptr<Stage> kernel,
+                                         std::shared_ptr<const DbaseLayout> layout) {
+    return std::make_unique<RecordsStage>(std::move(kernel), std::move(layout));
+}
+
+StreamFrame::HeadStep DbaseHeaderStep(const DbaseOptions& options,
+                                      std::shared_ptr<DbaseLayout> layout) {
+    return [options, layout](File& input, File& output, std::span<std::uint8_t> buffer) {
+        std::vector<std::uint8_t> header;
+        CopyHeader(options, input, output, buffer, header);
+        *layout = ReadDbaseLayout(header);
+        if (!layout->problem.empty()) {
+            throw FileError(input.Name(), std::string(kBadDbaseMessage));
+        }
+    };
+}
+
+bool IsDbaseJob(std::string_view source, std::string_view target) {
+    return IsDbaseName(source) || IsDbaseName(target);
 }
 
 bool IsDbaseName(std::string_view name) {
@@ -68,6 +199,7 @@ bool IsDbaseName(std::string_view name) {
 }
 
 bool BreaksDbaseTable(std::string_view target, int number) {
+    // In place the source is the target: one name tells.
     return IsDbaseName(target) && ConvertsIntoUtf8(number);
 }
 

@@ -22,10 +22,14 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
     conversion.FileProgress.total = input.Size();
     ShowStatus(conversion, "Pracuji, cekej...");
     view.SetFileGauge(0);
-    const bool table = IsDbaseName(conversion.TargetFileName);
-    const StreamFrame::HeadStep head = table ? DbaseHeaderStep(dbase) : nullptr;
+    const bool table = IsDbaseJob(conversion.SourceFileName, conversion.TargetFileName);
+    const auto layout = std::make_shared<DbaseLayout>();
+    const StreamFrame::HeadStep head = table ? DbaseHeaderStep(dbase, layout) : nullptr;
     // No conversion (number 0): the target holds a table's header alone, or nothing.
-    const std::unique_ptr<Stage> kernel = MakeKernelStage(conversion.ConversionNumber, table);
+    std::unique_ptr<Stage> kernel = MakeKernelStage(conversion.ConversionNumber, table);
+    if (table && kernel && kernel->InPlace()) {
+        kernel = DbaseRecordsStage(std::move(kernel), layout);
+    }
     CharsetStage charset;
     std::vector<Stage*> stages;
     if (kernel) {

@@ -170,6 +170,10 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
             Refuse(Refusal::DbaseIntoUtf8, file);
             return directory_;
         }
+        if (IsDbaseName(name) && !ReadDbaseLayout(input).problem.empty()) {
+            Refuse(Refusal::BadDbase, file);
+            return directory_;
+        }
         const bool declareUtf8 = request_.rewriteCharset &&
                                  ConvertsIntoUtf8(conversion_.ConversionNumber) &&
                                  IsHtmlOrPhpName(file);

@@ -40,6 +40,7 @@ enum class Refusal {
     UnknownCode,   // the three-parameter run: no such conversion code
     SameFile,      // the three-parameter run: the target is the source
     DbaseIntoUtf8, // a dBASE table into UTF-8: its records have a fixed width
+    BadDbase,      // a dBASE table of an unknown type, or whose records do not match its fields
 };
 
 // Why a file of a run was left alone.

@@ -62,7 +62,7 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
         observer.Refused(Refusal::UnknownCode, target);
         return ThreeParameterOutcome::UnknownCode;
     }
-    if (IsDbaseName(target) && pair->target == Encoding::U) {
+    if (IsDbaseJob(source, target) && pair->target == Encoding::U) {
         observer.Refused(Refusal::DbaseIntoUtf8, target);
         return ThreeParameterOutcome::DbaseIntoUtf8;
     }
@@ -75,6 +75,12 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
     observer.Converting(source, target);
     try {
         File input = fromStream ? OpenStream(STDIN_FILENO, source) : File::OpenRead(source);
+        // A table is read before anything is written (from a stream, as it comes).
+        if (!fromStream && IsDbaseJob(source, target) && input.Size() > 0 &&
+            !ReadDbaseLayout(input).problem.empty()) {
+            observer.Refused(Refusal::BadDbase, source);
+            return ThreeParameterOutcome::BadDbase;
+        }
         std::optional<Encoding> from = pair->source;
         if (!from) {
             const Detection detection = DetectStart(input);

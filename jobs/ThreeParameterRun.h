@@ -44,6 +44,7 @@ enum class ThreeParameterOutcome {
     UnknownCode,   // refused: no file was touched
     SameFile,      // refused: the target is the source; no file was touched
     DbaseIntoUtf8, // refused: a dBASE table into UTF-8; no file was touched
+    BadDbase,      // refused: a dBASE table it cannot read; no file was touched
     UndefinedPair, // refused: detection found no encoding, or the pair has no conversion
     Failed,        // a file could not be read or written: reported to the observer, and
                    // the target is as it was

@@ -191,7 +191,10 @@ TEST(CliAscii, Utf8IntoAsciiIsTheToolsTransliteration) {
     EXPECT_EQ(ours.out, IconvAscii(text));
     EXPECT_EQ(ours.out, ",,Zlutoucky kun\" - EUR (C) x ...  1/2  l o n ss ae 'a' ? ? ? x\n");
     // Bytes that are no UTF-8 become "?" too: the output is ASCII whatever comes in.
-    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "UUS"}, "a\xFF\xC5" "b\xE2\x82").out, "a??b?");
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "UUS"}, "a\xFF\xC5"
+                                                     "b\xE2\x82")
+                  .out,
+              "a??b?");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEightBitEncodings, CodePages, testing::ValuesIn(EightBitEncodings()),
@@ -220,10 +223,13 @@ TEST_F(Cli, RealPunctuationSurvivesIntoAndOutOfUtf8) {
     }
 }
 
+// A table of one character field and one numeric field, one record.
+Bytes OneRecordTable(const Bytes& text, const Bytes& number) {
+    return test::DbaseTable(0x03, {{"NAME", 'C', 2}, {"N", 'N', 2}}, {" " + text + number});
+}
+
 TEST_F(Cli, ADbaseTableIntoUtf8IsRefusedBeforeAnythingIsWritten) {
-    Bytes table(32, '\0');
-    table[8] = 32;
-    WriteFile(dir / "in.dbf", table + "\xE1");
+    WriteFile(dir / "in.dbf", OneRecordTable("\xE1\xE1", "12"));
     for (const char* target : {"out.DBF", "out.dbf"}) {
         test::RunResult result = RunProgram({kMorvex, dir / "in.dbf", dir / target, "WU"});
         EXPECT_EQ(result.status, 2);
@@ -231,6 +237,17 @@ TEST_F(Cli, ADbaseTableIntoUtf8IsRefusedBeforeAnythingIsWritten) {
         EXPECT_FALSE(std::filesystem::exists(dir / target));
     }
     EXPECT_EQ(RunProgram({kMorvex, dir / "in.dbf", dir / "out.DBF", "WL"}).status, 0);
+    // A table it cannot read is refused too, and in place it is left as it is.
+    Bytes unknown = OneRecordTable("\xE1\xE1", "12");
+    unknown[0] = 0x07;
+    WriteFile(dir / "bad.dbf", unknown);
+    test::RunResult bad = RunProgram({kMorvex, dir / "bad.dbf", dir / "bad.out.dbf", "WL"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("Tabulku dBASE nelze převést"), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.out.dbf"));
+    test::RunResult inPlace = RunProgram({kMorvex, "-i", "WL", dir / "bad.dbf"});
+    EXPECT_NE(inPlace.err.find("Tabulku dBASE nelze převést"), std::string::npos) << inPlace.err;
+    EXPECT_EQ(ReadFile(dir / "bad.dbf"), unknown);
 }
 
 TEST_F(Cli, AnOldLettersOnlyFileComesBackAsItWas) {
@@ -424,19 +441,15 @@ TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
 }
 
 TEST_F(Cli, ADbaseTableThroughAPipeKeepsItsHeader) {
-    Bytes table(40, '\xE1');
-    table[8] = 40;
-    table[9] = 0;
-    Bytes expected = table;
+    const Bytes table = OneRecordTable("\xE1\x9A", "12");
+    Bytes expected = OneRecordTable("\xA0\xE7", "12");
     expected[28] = 0;
     expected[29] = 0x57;
-    ASSERT_EQ(RunProgram({kMorvex, "-", dir / "out.DBF", "WL"}, table + "\xE1\x9A").status, 0);
-    EXPECT_EQ(ReadFile(dir / "out.DBF"), expected + "\xA0\xE7");
-    // A header shorter than the ten bytes that state it.
-    const Bytes tiny("\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\x04\x00\xE1\xE1", 12);
-    ASSERT_EQ(RunProgram({kMorvex, "-", dir / "tiny.DBF", "WL"}, tiny).status, 0);
-    EXPECT_EQ(ReadFile(dir / "tiny.DBF"),
-              tiny.substr(0, 4) + Bytes(4, '\xA0') + Bytes("\x04\x00", 2) + "\xA0\xA0");
+    ASSERT_EQ(RunProgram({kMorvex, "-", dir / "out.DBF", "WL"}, table).status, 0);
+    EXPECT_EQ(ReadFile(dir / "out.DBF"), expected);
+    // A source named .dbf into standard output: the header is no text either.
+    WriteFile(dir / "table.dbf", table);
+    EXPECT_EQ(RunProgram({kMorvex, dir / "table.dbf", "-", "WL"}).out, expected);
 }
 
 TEST_F(Cli, InPlaceConvertsEveryFileAndGoesOnAfterAFailure) {

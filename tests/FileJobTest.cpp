@@ -130,55 +130,91 @@ TEST_F(FileJob, NumberZeroCreatesAnEmptyTarget) {
 
 // A dBASE table: a header of `headerLength` bytes stating that length at offset 8,
 // holding letter codes that must not be converted, then records.
-Bytes DbaseTable(std::uint16_t headerLength, const Bytes& records) {
-    Bytes header(headerLength, '\xE1');
-    header[8] = static_cast<char>(headerLength & 0xFF);
-    header[9] = static_cast<char>(headerLength >> 8);
-    header[28] = 1;
-    header[29] = 0x03;
-    return header + records;
+// Fields of every kind: text, and numbers, dates and binary values whose bytes would
+// be letters in Windows 1250 (0xE1 is á there).
+const std::vector<test::DbaseField> kFields = {
+    {"NAME", 'C', 6}, {"COUNT", 'N', 4}, {"DAY", 'D', 8}, {"ID", 'I', 4}, {"PRICE", 'Y', 8}};
+const Bytes kNumbers("  12"
+                     "20261216"
+                     "\xA7\xA7\xD8\x00"
+                     "\xE1\x9E\x8A\xE8\x00\x00\x00\x00",
+                     24);
+
+TEST_F(FileJob, DbaseTablesConvertTheirCharacterFieldsAlone) {
+    // "kůň" written above is UTF-8 in the source code: make it 6 bytes of Windows 1250.
+    std::vector<Bytes> windows = {Bytes(" \x9E\xE1 k\xF9\xF2 ") + kNumbers,
+                                  Bytes("*\xE1\xE1\xE1   ") + kNumbers};
+    std::vector<Bytes> latin2 = {Bytes(" \xA7\xA0 k\x85\xE5 ") + kNumbers,
+                                 Bytes("*\xA0\xA0\xA0   ") + kNumbers};
+    for (const int version : {0x03, 0xF5, 0x30, 0x04}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        const Bytes table = test::DbaseTable(static_cast<std::uint8_t>(version), kFields, windows);
+        const Bytes expected =
+            test::DbaseTable(static_cast<std::uint8_t>(version), kFields, latin2);
+        EXPECT_EQ(Convert(table, "WL", "DATA.dbf"), expected);
+        // A source named .dbf starts the step as well, whatever the target's name.
+        WriteFile(dir / "in.dbf", table);
+        ASSERT_EQ(ConvertFile(conversion, dir / "in.dbf", dir / "out.bin", {}),
+                  WriteOutcome::Written);
+        EXPECT_EQ(ReadFile(dir / "out.bin"), expected);
+    }
 }
 
 TEST_F(FileJob, DbaseHeaderIsCopiedWithLanguageDriverAndIndexFlag) {
-    Bytes table = DbaseTable(0x0281, "\x9E\xE1 record");
-    Bytes converted =
-        Convert(table, "WL", "DATA.dbf", {.languageDriver = 0x1F, .clearIndexFlag = true});
-    Bytes expected = table.substr(0, 0x281) + "\xA7\xA0 record";
+    const Bytes table = test::DbaseTable(0x03, kFields,
+                                         {Bytes(" \x9E\xE1"
+                                                "abcd") +
+                                          kNumbers});
+    Bytes expected = test::DbaseTable(0x03, kFields,
+                                      {Bytes(" \xA7\xA0"
+                                             "abcd") +
+                                       kNumbers});
     expected[28] = 0;
     expected[29] = 0x1F;
-    EXPECT_EQ(converted, expected);
+    EXPECT_EQ(Convert(table, "WL", "DATA.dbf", {.languageDriver = 0x1F, .clearIndexFlag = true}),
+              expected);
+    // Bytes not asked for stay.
+    Bytes kept = test::DbaseTable(0x03, kFields,
+                                  {Bytes(" \xE1\xE1"
+                                         "abcd") +
+                                   kNumbers});
+    Bytes keptExpected = test::DbaseTable(0x03, kFields,
+                                          {Bytes(" \xE1\xE1"
+                                                 "abcd") +
+                                           kNumbers});
+    EXPECT_EQ(Convert(kept, "WI", "T.DBF", {}), keptExpected);
 }
 
-TEST_F(FileJob, DbaseHeaderKeepsBytesThatAreNotAsked) {
-    Bytes table = DbaseTable(64, "\xE1");
-    EXPECT_EQ(Convert(table, "WI", "T.DBF", {}), table.substr(0, 64) + "\xE1");
-    // The step belongs to .DBF targets only: here the whole file converts.
-    Bytes wholeConverted = table;
-    std::replace(wholeConverted.begin(), wholeConverted.end(), '\xE1', '\xA0');
-    EXPECT_EQ(Convert(table, "WL", "t.dbf.bak", {.languageDriver = 0x57, .clearIndexFlag = true}),
-              wholeConverted);
-}
-
-TEST_F(FileJob, DbaseHeaderLongerThanABlockOrTheFileLosesNothing) {
-    // A header longer than a block: copied whole, the records after it converted.
-    Bytes table = DbaseTable(40000, Bytes(10, '\xE1'));
-    Bytes converted = Convert(table, "WL", "big.dbf", {});
-    EXPECT_EQ(converted, table.substr(0, 40000) + Bytes(10, '\xA0'));
-
-    // A header length beyond the end: the file is copied as it stands.
-    Bytes truncated = DbaseTable(5000, "").substr(0, 100);
-    EXPECT_EQ(Convert(truncated, "WL", "short.dbf", {}), truncated);
-
-    // Too short to state a length at all.
-    EXPECT_EQ(Convert("ab\xE1", "WL", "tiny.DBF", {.languageDriver = 0x57, .clearIndexFlag = true}),
-              "ab\xE1");
+TEST_F(FileJob, DbaseTablesItCannotReadAreRefusedBeforeAnythingIsWritten) {
+    Bytes unknown = test::DbaseTable(0x03, kFields,
+                                     {Bytes(" \x9E\xE1"
+                                            "abcd") +
+                                      kNumbers});
+    unknown[0] = 0x07;
+    Bytes mismatched = test::DbaseTable(0x03, kFields,
+                                        {Bytes(" \x9E\xE1"
+                                               "abcd") +
+                                         kNumbers});
+    mismatched[10] = static_cast<char>(mismatched[10] + 1); // one byte more than the fields
+    for (const Bytes& table : {unknown, mismatched, Bytes("ab\xE1")}) {
+        WriteFile(dir / "source.dbf", table);
+        EXPECT_EQ(RunThree(dir / "source.dbf", dir / "out.dbf", "WL"),
+                  ThreeParameterOutcome::BadDbase);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.dbf"));
+    }
 }
 
 TEST_F(FileJob, CommandLineRuleSetsWindowsDriverAndClearsIndex) {
-    Bytes table = DbaseTable(32, "\xE1");
+    const Bytes table = test::DbaseTable(0x03, kFields,
+                                         {Bytes(" \xE1\xE1"
+                                                "abcd") +
+                                          kNumbers});
     WriteFile(dir / "source", table);
     ASSERT_EQ(RunThree(dir / "source", dir / "out.DBF", "wl"), ThreeParameterOutcome::Converted);
-    Bytes expected = table.substr(0, 32) + "\xA0";
+    Bytes expected = test::DbaseTable(0x03, kFields,
+                                      {Bytes(" \xA0\xA0"
+                                             "abcd") +
+                                       kNumbers});
     expected[28] = 0;
     expected[29] = 0x57;
     EXPECT_EQ(ReadFile(dir / "out.DBF"), expected);

@@ -204,11 +204,8 @@ TEST_F(InPlaceRun, BinaryFilesAreLeftAloneAndADbaseTableIsNot) {
     WriteFile(dir / "d/late.dat", Bytes(30000, 'a') + Bytes(1, '\0') + kWindows);
     WriteFile(dir / "d/long.txt", Bytes(40000, 'a') + Bytes(1, '\0') + kWindows);
     // A dBASE table: NUL bytes in its header, converted by the table step.
-    Bytes table(40, '\0');
-    table[0] = 0x03;
-    table[8] = 40;
-    table += kWindows;
-    WriteFile(dir / "d/table.dbf", table);
+    const std::vector<test::DbaseField> fields = {{"TEXT", 'C', kWindows.size()}};
+    WriteFile(dir / "d/table.dbf", test::DbaseTable(0x03, fields, {" " + kWindows}));
     const Bytes program = ReadFile(dir / "d/program");
     const RunOutcome outcome = RunFolder(dir / "d/*");
     EXPECT_EQ(outcome.converted, 3); // text.txt, long.txt, table.dbf
@@ -219,7 +216,8 @@ TEST_F(InPlaceRun, BinaryFilesAreLeftAloneAndADbaseTableIsNot) {
     EXPECT_EQ(ReadFile(dir / "d/text.gz"), gzip);
     EXPECT_EQ(ReadFile(dir / "d/text.txt"), kLatin2);
     EXPECT_EQ(ReadFile(dir / "d/long.txt"), Bytes(40000, 'a') + Bytes(1, '\0') + kLatin2);
-    EXPECT_EQ(ReadFile(dir / "d/table.dbf").substr(40), kLatin2);
+    EXPECT_EQ(ReadFile(dir / "d/table.dbf").substr(65), // past the header
+              test::DbaseTable(0x03, fields, {" " + kLatin2}).substr(65));
     for (const char* binary : {"program", "picture.png", "text.gz", "late.dat"}) {
         EXPECT_NE(std::find(observer.reports.begin(), observer.reports.end(),
                             "skipped binary " + dir / "d/" + binary),

@@ -181,4 +181,38 @@ Bytes RandomBytes(std::size_t size, std::uint32_t seed, bool highOnly) {
     return bytes;
 }
 
+Bytes DbaseTable(std::uint8_t version, const std::vector<DbaseField>& fields,
+                 const std::vector<Bytes>& records) {
+    const bool level7 = (version & 0x07) == 4;
+    const std::size_t descriptor = level7 ? 48 : 32;
+    const std::size_t backlink = version == 0x30 ? 263 : 0; // Visual FoxPro
+    const std::size_t headerLength = (level7 ? 68 : 32) + fields.size() * descriptor + 1 + backlink;
+    std::size_t recordLength = 1;
+    for (const DbaseField& field : fields) {
+        recordLength += field.length;
+    }
+    Bytes header(level7 ? 68 : 32, '\0');
+    header[0] = static_cast<char>(version);
+    header[4] = static_cast<char>(records.size());
+    header[8] = static_cast<char>(headerLength & 0xFF);
+    header[9] = static_cast<char>(headerLength >> 8);
+    header[10] = static_cast<char>(recordLength & 0xFF);
+    header[11] = static_cast<char>(recordLength >> 8);
+    header[28] = 1;
+    header[29] = 0x03;
+    for (const DbaseField& field : fields) {
+        Bytes entry(descriptor, '\0');
+        entry.replace(0, field.name.size(), field.name);
+        entry[level7 ? 32 : 11] = field.type;
+        entry[level7 ? 33 : 16] = static_cast<char>(field.length);
+        header += entry;
+    }
+    header += '\x0D';
+    header += Bytes(backlink, '\0');
+    for (const Bytes& record : records) {
+        header += record;
+    }
+    return header + "\x1A";
+}
+
 } // namespace morvex::test

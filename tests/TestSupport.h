@@ -44,6 +44,19 @@ struct RunResult {
 
 // Runs a program with these arguments (no shell), feeding `input` to its standard
 // input and collecting both outputs.
+// A field of a dBASE table made in a test.
+struct DbaseField {
+    std::string name;
+    char type; // 'C' character, 'N' numeric, 'D' date, 'I' integer, 'Y' currency, ...
+    std::size_t length;
+};
+// A dBASE table: `version` byte (0x03 dBASE III, 0xF5 FoxPro, 0x30 Visual FoxPro,
+// 0x04 dBASE 7), the fields, the records (each the fields' bytes after a deletion
+// flag of its own: ' ' or '*'), and the end mark 0x1A. Byte 28 (index flag) is 1 and
+// byte 29 (language driver) 0x03.
+Bytes DbaseTable(std::uint8_t version, const std::vector<DbaseField>& fields,
+                 const std::vector<Bytes>& records);
+
 RunResult RunProgram(const std::vector<std::string>& argv, const Bytes& input = {});
 
 // Converts `text` between encodings with an outside tool: "iconv", "recode" or

@@ -197,6 +197,9 @@ void TForm1::RunReports::Refused(Refusal refusal, const std::string& /*file*/) {
     case Refusal::DbaseIntoUtf8:
         window_.Refuse(MessageKind::Error, FromUtf8(kDbaseIntoUtf8Message));
         break;
+    case Refusal::BadDbase:
+        window_.Refuse(MessageKind::Error, FromUtf8(kBadDbaseMessage));
+        break;
     }
 }
 

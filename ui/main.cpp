@@ -54,6 +54,7 @@ int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
     case morvex::ThreeParameterOutcome::UnknownCode:
     case morvex::ThreeParameterOutcome::SameFile:
     case morvex::ThreeParameterOutcome::DbaseIntoUtf8:
+    case morvex::ThreeParameterOutcome::BadDbase:
     case morvex::ThreeParameterOutcome::UndefinedPair:
         break;
     }

@@ -54,13 +54,10 @@ private:
         RadioButton8(window)->click();
     }
 
-    // Writes and picks DATA.DBF, a 32-byte header of 0xE1 bytes stating its own length
-    // and one record byte, 0x9A (š in Windows 1250); returns its bytes.
+    // Writes and picks DATA.DBF, a dBASE III table of one character field and one
+    // record, 0x9A (š in Windows 1250); returns its bytes.
     Bytes PickDbaseTable() {
-        Bytes table(32, '\xE1');
-        table[8] = 32;
-        table[9] = 0;
-        table += "\x9A";
+        const Bytes table = morvex::test::DbaseTable(0x03, {{"NAME", 'C', 1}}, {" \x9A"});
         WriteFile(*dir / "DATA.DBF", table);
         PickFile(*dir / "DATA.DBF");
         return table;
@@ -268,11 +265,10 @@ private slots:
         RadioButton1(window)->setChecked(true);
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
-        Bytes converted = ReadFile(*dir / "DATA.DBF");
-        QCOMPARE(converted.size(), std::size_t{33});
-        QCOMPARE(converted[28], '\0');
-        QCOMPARE(converted[29], '\x1F');
-        QCOMPARE(converted.substr(30), Bytes("\xE1\xE1\xE7"));
+        Bytes expected = morvex::test::DbaseTable(0x03, {{"NAME", 'C', 1}}, {" \xE7"});
+        expected[28] = '\0';
+        expected[29] = '\x1F';
+        QCOMPARE(ReadFile(*dir / "DATA.DBF"), expected);
     }
 
     void aDbaseTableIntoUtf8IsRefusedWithAnErrorBox() {
