@@ -148,10 +148,13 @@ std::unique_ptr<Stage> MakeKernelStage(int number, bool table) {
     }
     const EncodingInfo& source = Describe(info->source);
     const EncodingInfo& target = Describe(info->target);
-    // Into ASCII every character beyond it gets its ASCII text, not the letters alone.
+    // Into ASCII every character beyond it gets its ASCII text, not the letters alone;
+    // in a table, one byte for each, so that its records keep their width.
+    if (info->target == US && info->source != U) {
+        return std::make_unique<AsciiStage>(*source.codePage, table);
+    }
     if (info->target == US && !table) {
-        return info->source == U ? std::make_unique<AsciiStage>()
-                                 : std::make_unique<AsciiStage>(*source.codePage);
+        return std::make_unique<AsciiStage>();
     }
     if (info->source == U && target.codePage == nullptr) {
         return std::make_unique<DecodeUtf8Stage>(*target.table);

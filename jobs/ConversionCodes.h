@@ -36,7 +36,7 @@ const ConversionInfo* FindConversion(int number);
 
 // The kernel that the conversion `number` selects, as a stage of the frame; none for
 // any other number, 0 included.
-// A dBASE `table` keeps the width of its records: into ASCII only its letters change.
+// A dBASE `table` keeps the width of its records: into ASCII each byte becomes one.
 std::unique_ptr<Stage> MakeKernelStage(int number, bool table = false);
 
 // True for the conversions into UTF-8 (of the window's, 34 to 39).

@@ -55,8 +55,11 @@ private:
 // Into plain ASCII, from an 8-bit encoding or from UTF-8.
 class AsciiStage : public Stage {
 public:
-    explicit AsciiStage(const CodePage& page) : converter_(page) {}
+    // With `oneForOne` each byte becomes one byte, so the stage converts in place.
+    explicit AsciiStage(const CodePage& page, bool oneForOne = false)
+        : converter_(page, oneForOne), inPlace_(oneForOne) {}
     AsciiStage() = default;
+    bool InPlace() const override { return inPlace_; }
     std::size_t MostOutput(std::size_t n) const override { return ToAscii::MostOutput(n); }
     std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
         return converter_.Convert(in, n, out);
@@ -65,6 +68,7 @@ public:
 
 private:
     ToAscii converter_;
+    bool inPlace_ = false;
 };
 
 class LinuxToWinStage : public Stage {

@@ -15,9 +15,10 @@ std::string_view AsciiOf(std::uint32_t character) {
     return found != end && found->character == character ? found->ascii : "?";
 }
 
-ToAscii::ToAscii(const CodePage& page) : utf8_(false) {
+ToAscii::ToAscii(const CodePage& page, bool oneForOne) : utf8_(false) {
     for (std::size_t byte = 0x80; byte <= 0xFF; ++byte) {
-        high_[byte - 0x80] = AsciiOf(CharacterOf(page, static_cast<std::uint8_t>(byte)));
+        const std::string_view ascii = AsciiOf(CharacterOf(page, static_cast<std::uint8_t>(byte)));
+        high_[byte - 0x80] = oneForOne && ascii.size() != 1 ? "?" : ascii;
     }
 }
 

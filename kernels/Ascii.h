@@ -18,8 +18,10 @@ std::string_view AsciiOf(std::uint32_t character);
 
 class ToAscii {
 public:
-    // From an 8-bit encoding, each byte by its code page.
-    explicit ToAscii(const CodePage& page);
+    // From an 8-bit encoding, each byte by its code page. With `oneForOne` every byte
+    // becomes one byte (a dBASE table's fields keep their width): a character whose
+    // ASCII text is longer becomes "?".
+    explicit ToAscii(const CodePage& page, bool oneForOne = false);
     // From UTF-8: a byte that is no part of a valid character becomes "?". The text may
     // come in spans of any size.
     ToAscii();
