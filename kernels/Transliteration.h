@@ -15,6 +15,7 @@ struct Transliteration {
     std::string_view ascii;
 };
 
+// clang-format off
 inline constexpr Transliteration kTransliterations[] = {
     {0x00A0, " "},
     {0x00A1, "!"},
@@ -962,6 +963,7 @@ inline constexpr Transliteration kTransliterations[] = {
     {0xFB05, "st"},
     {0xFB06, "st"},
 };
+// clang-format on
 
 // The longest ASCII text of one character.
 inline constexpr std::size_t kLongestTransliteration = 6;

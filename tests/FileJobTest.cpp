@@ -162,7 +162,10 @@ TEST_F(FileJob, DbaseTablesConvertTheirCharacterFieldsAlone) {
 
 TEST_F(FileJob, DbaseTablesIntoAsciiKeepTheWidthOfTheirFields) {
     // ž, „, €, the no-break space: one byte each in Windows 1250, and one in ASCII.
-    const Bytes table = test::DbaseTable(0x03, kFields, {Bytes(" \x9E\x84\x80\xA0" "ab") + kNumbers});
+    const Bytes table = test::DbaseTable(0x03, kFields,
+                                         {Bytes(" \x9E\x84\x80\xA0"
+                                                "ab") +
+                                          kNumbers});
     const Bytes expected = test::DbaseTable(0x03, kFields, {Bytes(" z?? ab") + kNumbers});
     EXPECT_EQ(Convert(table, "WUS", "DATA.dbf"), expected);
 }
