@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <unistd.h>
 
 namespace morvex {
 
@@ -104,20 +102,10 @@ DbaseLayout ReadDbaseLayout(std::span<const std::uint8_t> header) {
 
 DbaseLayout ReadDbaseLayout(const File& file) {
     std::vector<std::uint8_t> header(kHeaderLengthOffset + 2);
-    auto readAt = [&file](std::uint8_t* data, std::size_t size, off_t offset) {
-        ssize_t got;
-        do {
-            got = ::pread(file.Descriptor(), data, size, offset);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            throw FileError(file.Name(), errno);
-        }
-        return static_cast<std::size_t>(got);
-    };
-    header.resize(readAt(header.data(), header.size(), 0));
+    header.resize(file.ReadAt(header.data(), header.size(), 0));
     if (header.size() == kHeaderLengthOffset + 2) {
         header.resize(Little(header, kHeaderLengthOffset, 2));
-        header.resize(readAt(header.data(), header.size(), 0));
+        header.resize(file.ReadAt(header.data(), header.size(), 0));
     }
     return ReadDbaseLayout(header);
 }

@@ -2,10 +2,6 @@
 
 #include <vector>
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "tools/File.h"
 
 #include <algorithm>
@@ -159,22 +155,7 @@ bool HoldsBinary(std::span<const std::uint8_t> bytes) {
 
 bool LooksBinary(const File& file) {
     std::vector<std::uint8_t> buffer(kBinaryCheckBytes);
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        const ssize_t n = ::pread(file.Descriptor(), buffer.data() + got, buffer.size() - got,
-                                  static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw FileError(file.Name(), errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return HoldsBinary({buffer.data(), got});
+    return HoldsBinary({buffer.data(), file.ReadAt(buffer.data(), buffer.size(), 0)});
 }
 
 Detection DetectStart(File& file) {

@@ -107,6 +107,25 @@ std::size_t File::Read(std::uint8_t* data, std::size_t size) {
     return done;
 }
 
+std::size_t File::ReadAt(std::uint8_t* data, std::size_t size, std::int64_t offset) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd_, data + done, size - done,
+                                    static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(name_, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 void File::Write(const std::uint8_t* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {

@@ -53,6 +53,9 @@ public:
 
     // Reads until `size` bytes are in or the file ends; returns the bytes read.
     std::size_t Read(std::uint8_t* data, std::size_t size);
+    // Reads from `offset` until `size` bytes are in or the file ends, leaving the
+    // position where it stands; returns the bytes read. A regular file only.
+    std::size_t ReadAt(std::uint8_t* data, std::size_t size, std::int64_t offset) const;
     // Puts bytes back in front of what is still to be read: a stream that cannot seek
     // (standard input) can be looked at before it is converted.
     void Unread(const std::uint8_t* data, std::size_t size);
