@@ -1,10 +1,9 @@
 #include "Detection.h"
 
-#include <vector>
-
 #include "tools/File.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace morvex {
 
