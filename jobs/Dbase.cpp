@@ -160,7 +160,7 @@ std::unique_ptr<Stage> DbaseRecordsStage(std::unique_ptr<Stage> kernel,
 }
 
 StreamFrame::HeadStep DbaseHeaderStep(const DbaseOptions& options,
-                                      std::shared_ptr<DbaseLayout> layout) {
+                                      const std::shared_ptr<DbaseLayout>& layout) {
     return [options, layout](File& input, File& output, std::span<std::uint8_t> buffer) {
         std::vector<std::uint8_t> header;
         CopyHeader(options, input, output, buffer, header);

@@ -59,7 +59,7 @@ struct DbaseOptions {
 // file. Fills `layout` from the header; a header it cannot read fails the job
 // (FileError) before anything is written.
 StreamFrame::HeadStep DbaseHeaderStep(const DbaseOptions& options,
-                                      std::shared_ptr<DbaseLayout> layout);
+                                      const std::shared_ptr<DbaseLayout>& layout);
 
 // True when the name's extension (from its last dot) is ".DBF" in any letter case.
 bool IsDbaseName(std::string_view name);

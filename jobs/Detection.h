@@ -37,7 +37,7 @@ std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
 // A text in any of these encodings never holds a NUL byte: one among the first
 // kBinaryCheckBytes of a file makes it binary (a program, an image, an archive), and
 // it is not converted.
-inline constexpr std::size_t kBinaryCheckBytes = 32 * 1024;
+inline constexpr std::size_t kBinaryCheckBytes = std::size_t{32} * 1024;
 bool HoldsBinary(std::span<const std::uint8_t> bytes);
 inline constexpr std::string_view kBinaryFileMessage = "binární soubor, nepřeveden";
 // True when the first kBinaryCheckBytes of the regular file open as `file` hold a NUL

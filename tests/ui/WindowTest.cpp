@@ -57,7 +57,7 @@ private:
     // Writes and picks DATA.DBF, a dBASE III table of one character field and one
     // record, 0x9A (š in Windows 1250); returns its bytes.
     Bytes PickDbaseTable() {
-        const Bytes table = morvex::test::DbaseTable(0x03, {{"NAME", 'C', 1}}, {" \x9A"});
+        Bytes table = morvex::test::DbaseTable(0x03, {{"NAME", 'C', 1}}, {" \x9A"});
         WriteFile(*dir / "DATA.DBF", table);
         PickFile(*dir / "DATA.DBF");
         return table;
