@@ -3,7 +3,7 @@
 #include "tools/File.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace morvex {
 
@@ -153,8 +153,9 @@ bool HoldsBinary(std::span<const std::uint8_t> bytes) {
 }
 
 bool LooksBinary(const File& file) {
-    std::vector<std::uint8_t> buffer(kBinaryCheckBytes);
-    return HoldsBinary({buffer.data(), file.ReadAt(buffer.data(), buffer.size(), 0)});
+    // Not cleared first: only the bytes read are looked at.
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
+    return HoldsBinary({buffer.get(), file.ReadAt(buffer.get(), kBinaryCheckBytes, 0)});
 }
 
 Detection DetectStart(File& file) {

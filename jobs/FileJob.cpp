@@ -23,7 +23,7 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
     ShowStatus(conversion, "Pracuji, cekej...");
     view.SetFileGauge(0);
     const bool table = IsDbaseJob(conversion.SourceFileName, conversion.TargetFileName);
-    const auto layout = std::make_shared<DbaseLayout>();
+    const auto layout = table ? std::make_shared<DbaseLayout>() : nullptr;
     const StreamFrame::HeadStep head = table ? DbaseHeaderStep(dbase, layout) : nullptr;
     // No conversion (number 0): the target holds a table's header alone, or nothing.
     std::unique_ptr<Stage> kernel = MakeKernelStage(conversion.ConversionNumber, table);

@@ -22,24 +22,14 @@ std::vector<CommitBatch::Result> CommitBatch::Add(Replacement replacement, std::
         return {};
     }
     std::vector<Result> results = CommitSealed(stopAtFailure);
-    if (stopAtFailure && std::any_of(results.begin(), results.end(), [](const Result& result) {
-            return result.error.has_value();
-        })) {
-        filling_.clear(); // the run ends here: these stay as they were
-        bytes_ = 0;
-        return results;
+    if (!filling_.empty()) { // not dropped by a failure that ends the run
+        Seal();
     }
-    Seal();
     return results;
 }
 
 std::vector<CommitBatch::Result> CommitBatch::Finish(bool stopAtFailure) {
     std::vector<Result> results = CommitSealed(stopAtFailure);
-    const bool failed = std::any_of(results.begin(), results.end(),
-                                    [](const Result& result) { return result.error.has_value(); });
-    if (failed && stopAtFailure) {
-        filling_.clear();
-    }
     if (!filling_.empty()) {
         Seal();
         std::vector<Result> last = CommitSealed(stopAtFailure);
@@ -139,6 +129,10 @@ std::vector<CommitBatch::Result> CommitBatch::CommitSealed(bool stopAtFailure) {
         if (result.committed) {
             RememberFolder(pending.replacement);
         }
+    }
+    if (failed && stopAtFailure) {
+        filling_.clear(); // the run ends here: the files written since stay as they were
+        bytes_ = 0;
     }
     return results;
 }

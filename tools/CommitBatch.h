@@ -65,7 +65,8 @@ private:
 
     // Closes the filling batch's files and starts to make them durable.
     void Seal();
-    // Waits until the sealed batch is durable and gives its files their names.
+    // Waits until the sealed batch is durable and gives its files their names; with
+    // `stopAtFailure`, a failure also drops the files waiting in the filling batch.
     std::vector<Result> CommitSealed(bool stopAtFailure);
     void RememberFolder(const Replacement& replacement);
 

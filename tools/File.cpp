@@ -26,6 +26,27 @@ int OpenOrThrow(const std::string& name, int flags, mode_t mode = 0666) {
     return fd;
 }
 
+// Calls `readSome(done)`, a read of the bytes from `done` on, until `size` bytes are
+// in or it reports the end of the file; returns the bytes then in.
+template <typename ReadSome>
+std::size_t ReadUntilFull(const std::string& name, std::size_t done, std::size_t size,
+                          ReadSome readSome) {
+    while (done < size) {
+        const ssize_t got = readSome(done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(name, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 } // namespace
 
 FileError::FileError(std::string fileName, int errorNumber)
@@ -91,39 +112,16 @@ std::size_t File::Read(std::uint8_t* data, std::size_t size) {
         std::memcpy(data, unread_.data(), done);
         unread_.erase(0, done);
     }
-    while (done < size) {
-        ssize_t got = ::read(fd_, data + done, size - done);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError(name_, errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return ReadUntilFull(name_, done, size, [this, data, size](std::size_t at) {
+        return ::read(fd_, data + at, size - at);
+    });
 }
 
 std::size_t File::ReadAt(std::uint8_t* data, std::size_t size, std::int64_t offset) const {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd_, data + done, size - done,
-                                    static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError(name_, errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return ReadUntilFull(name_, 0, size, [this, data, size, offset](std::size_t at) {
+        return ::pread(fd_, data + at, size - at,
+                       static_cast<off_t>(offset) + static_cast<off_t>(at));
+    });
 }
 
 void File::Write(const std::uint8_t* data, std::size_t size) {
