@@ -16,10 +16,6 @@ namespace morvex {
 
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The names in `folder` that match `pattern`, sorted byte by byte.
 std::vector<std::string> MatchingNames(const Folder& folder, const std::string& pattern) {
     std::vector<std::string> names = folder.Names();

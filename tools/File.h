@@ -82,6 +82,11 @@ private:
     std::int64_t writeBehindFrom_ = -1; // the first byte not yet sent to the disk, or -1
 };
 
+// True when two statuses are of one file (one device, one inode), under any names.
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Removes a file; false when it could not be removed (a missing file included).
 bool RemoveFile(const std::string& name) noexcept;
 

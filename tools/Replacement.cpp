@@ -30,10 +30,6 @@ const mode_t kUmask = [] {
     return current;
 }();
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The errors of a file system that has no hard links (FAT, exFAT, some FUSE and
 // network file systems), or no renameat2 flags.
 bool NoHardLinks(int error) {
