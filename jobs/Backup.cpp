@@ -22,4 +22,28 @@ bool IsBackupName(const std::string& name) {
                       [&lower](char a, char b) { return lower(a) == lower(b); });
 }
 
+std::string BackupNaming::Of(const std::string& name) const {
+    switch (kind) {
+    case Kind::Extension:
+        return BackupName(name);
+    case Kind::Suffix:
+        return name + suffix;
+    case Kind::None:
+        break;
+    }
+    return {};
+}
+
+bool BackupNaming::IsBackup(const std::string& name) const {
+    switch (kind) {
+    case Kind::Extension:
+        return IsBackupName(name);
+    case Kind::Suffix:
+        return name.ends_with(suffix);
+    case Kind::None:
+        break;
+    }
+    return false;
+}
+
 } // namespace morvex

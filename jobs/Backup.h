@@ -14,4 +14,21 @@ std::string BackupName(const std::string& name);
 // "b.bak"): converting it in place would make it its own backup.
 bool IsBackupName(const std::string& name);
 
+// How a run in place names the originals it keeps.
+struct BackupNaming {
+    enum class Kind {
+        Extension, // NAME.bak, the extension replaced: the window's way
+        Suffix,    // the whole name with `suffix` appended (index.html.orig)
+        None,      // no backup: the new text replaces the original
+    };
+    Kind kind = Kind::Extension;
+    std::string suffix{};
+
+    // The backup name of `name`; empty when no backup is kept.
+    std::string Of(const std::string& name) const;
+    // True for a name a run of this naming takes for a backup and never converts:
+    // one that would be its own backup, or one that ends in the suffix.
+    bool IsBackup(const std::string& name) const;
+};
+
 } // namespace morvex

@@ -323,6 +323,16 @@ bool Replacement::CommitKeepingBackup(const std::string& backup, const struct st
         Discard();
         throw;
     }
+    if (backup.empty()) { // no backup asked for: the new file simply takes the name
+        if (!RenameIntoPlace()) {
+            const int error = errno;
+            Discard();
+            throw FileError(shown, error);
+        }
+        temporary_.clear();
+        registration_ = TemporaryRegistration();
+        return true;
+    }
     // The original's second name: a new hard link (removed again if the commit
     // fails), one left by an interrupted commit, or, without hard links, a rename.
     bool linked = ::linkat(fd, target_.c_str(), fd, backup.c_str(), 0) == 0;

@@ -70,7 +70,7 @@ public:
     // (left by a commit that a power cut interrupted) counts as the backup. False,
     // with nothing changed, when `backup` is taken by another file. Throws
     // FileError; the folder then holds what it held before, or the message says
-    // what stayed.
+    // what stayed. An empty `backup` keeps none: the new file replaces the target.
     bool CommitKeepingBackup(const std::string& backup, const struct stat& original);
 
 private:
