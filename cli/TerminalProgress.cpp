@@ -37,7 +37,8 @@ void TerminalProgress::SetFileGauge(int percent) {
 void TerminalProgress::Draw() {
     std::string bar(static_cast<std::size_t>(kBarWidth * percent_ / 100), '#');
     bar.resize(kBarWidth, '.');
-    std::fprintf(terminal_, "\r%s [%s] %3d %%", status_.c_str(), bar.c_str(), percent_);
+    // The window's status texts stay in the window: the bar speaks for itself.
+    std::fprintf(terminal_, "\rmorvex: [%s] %3d %%", bar.c_str(), percent_);
     std::fflush(terminal_);
 }
 

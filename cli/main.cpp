@@ -31,8 +31,6 @@ constexpr int kSuccess = 0;
 constexpr int kFileFailure = 1;
 constexpr int kRefused = 2;
 
-constexpr std::string_view kLineEndSameName = "Zdrojový a cílový soubor nemohou mít stejné jméno!";
-
 // The characters of a UTF-8 text (code points, not bytes).
 std::size_t CharacterCount(std::string_view text) {
     std::size_t characters = 0;
@@ -99,29 +97,45 @@ void PrintUsage(std::FILE* stream) {
         "                                      - je standardní vstup nebo výstup\n"
         "  morvex -i [VOLBY] KÓD SOUBOR...     převede soubory na místě, původní obsah\n"
         "                                      zůstane v záložním souboru JMÉNO.bak\n"
-        "  morvex -i [VOLBY] KÓD SLOŽKA        převede na místě všechny soubory složky\n"
+        "  morvex -i [VOLBY] KÓD SLOŽKA...     převede na místě všechny soubory složek\n"
         "  morvex -i [VOLBY] KÓD 'SLOŽKA/*.txt'  ... soubory složky, které odpovídají masce\n"
         "  morvex --linux-win ZDROJ [CÍL]      konce řádků LF na CR LF\n"
         "  morvex --win-linux ZDROJ [CÍL]      konce řádků CR LF na LF\n"
-        "  morvex --detect [--code] SOUBOR...  zjistí kódování souborů (--code: jen písmeno)\n"
+        "  morvex --detect [--code] SOUBOR...  zjistí kódování a konce řádků souborů\n"
+        "                                      (--code: jedno slovo na řádek)\n"
         "  morvex --list [--code]              vypíše kódy převodů (--code: jen kódy)\n"
         "  morvex --help | --version\n"
         "\n"
-        "Volby:\n"
-        "  -i, --in-place   převod na místě se zálohou .bak\n"
-        "  --no-charset     nedeklarovat UTF-8 ve stránkách (.html, .htm, .php...)\n"
-        "                   převedených na místě do UTF-8\n"
-        "  --keep-index     v tabulkách dBASE převedených na místě ponechat příznak indexu\n"
-        "  --               konec voleb (další slovo je jméno, i když začíná -)\n"
+        "Volby převodu na místě:\n"
+        "  -i, --in-place     převod na místě se zálohou JMÉNO.bak\n"
+        "  --suffix=PŘÍPONA   záloha se jménem celého souboru a PŘÍPONOU (a.html.orig)\n"
+        "  --no-backup        bez zálohy (nový text přesto nahradí soubor celý naráz)\n"
+        "  -r, --recursive    i podsložky (symbolické odkazy na složky se nesledují);\n"
+        "                     maska platí pro jména na každé úrovni\n"
+        "  -k, --keep-date    převedený soubor si ponechá čas změny původního\n"
+        "  --no-charset       nedeklarovat UTF-8 ve stránkách (.html, .htm, .php...)\n"
+        "                     převedených do UTF-8\n"
+        "  --keep-index       v tabulkách dBASE ponechat příznak indexu\n"
+        "Další volby:\n"
+        "  -q, --quiet        hlásit jen chyby a odmítnuté soubory\n"
+        "  -v, --verbose      řádek o každém souboru: převeden, beze změny, přeskočen a proč\n"
+        "  --                 konec voleb; další slova jsou jména souborů, i když začínají\n"
+        "                     - nebo obsahují *, ? či [\n"
         "\n"
         "KÓD je písmeno zdrojového kódování následované písmenem cílového, v libovolné\n"
         "%.*s%s\n"
-        "Zdroj A zjistí kódování každého souboru autodetekcí (%s).\n"
+        "Zdroj A zjistí kódování každého souboru autodetekcí (%s); soubor už\n"
+        "v cílovém kódování nebo v čistém ASCII zůstane beze změny.\n"
+        "Jméno, které existuje, platí přesně tak, jak je; jen jméno, které neexistuje\n"
+        "a obsahuje *, ? nebo [, je maskou pro jména své složky.\n"
         "Cíl s příponou .DBF je tabulka dBASE: její hlavička se zkopíruje nepřevedená.\n"
         "Bez CÍL převod konců řádků zapíše soubor se jménem zdroje doplněným o \"_\".\n"
         "\n"
-        "Návratový kód: 0 hotovo, 1 soubor nelze číst nebo zapsat, 2 odmítnuto\n"
-        "(neznámý kód, cíl je zdrojem, chybné parametry).\n",
+        "Návratový kód: 0 každý soubor převeden, beze změny nebo přeskočen podle pravidla\n"
+        "(binární, symbolický odkaz, podsložka bez -r, záloha); 1 některý soubor nelze\n"
+        "číst nebo zapsat, chybí nebo maska nic nenašla; 2 některý soubor odmítnut\n"
+        "(obsazené jméno zálohy, soubor .bak, dBASE do UTF-8, kódování nenalezeno)\n"
+        "a žádný neselhal, nebo neznámý kód či chybné parametry.\n",
         static_cast<int>(codes.size()), codes.data(),
         EncodingLetters(CharacterCount(codes)).c_str(), DetectingCodes().c_str());
 }
@@ -167,9 +181,9 @@ void PrintUnknownCode(std::string_view code) {
         codes += info.code;
     }
     std::fprintf(stderr,
-                 "morvex: neznámý kód převodu \"%.*s\".\nPlatné kódy: %s\n"
-                 "a A s cílem (AU, AW, ...). Kódování jednotlivých převodů vypíše "
-                 "morvex --list.\n",
+                 "morvex: neznámý kód převodu \"%.*s\"\nmorvex: platné kódy: %s\n"
+                 "morvex: a A s cílem (AU, AW, ...); kódování jednotlivých převodů vypíše "
+                 "morvex --list\n",
                  static_cast<int>(code.size()), code.data(), codes.c_str());
 }
 
@@ -182,15 +196,19 @@ void PrintAboutFile(const std::string& file, std::string_view text) {
                  text.data());
 }
 
-// Tells on standard error what a run does not convert, and why.
+// How much morvex tells about the files it passes over or converts.
+enum class Verbosity { Quiet, Normal, Verbose };
+
+// Tells on standard error what a run does with its files. Failures and refusals are
+// always told; files passed over by rule unless quiet; with -v every file.
 class ConsoleObserver : public RunObserver {
 public:
-    ConsoleObserver() = default;
-    // A run into `target`: a file detected in it already is told so.
-    explicit ConsoleObserver(std::optional<Encoding> target) : target_(target) {}
+    explicit ConsoleObserver(Verbosity verbosity) : verbosity_(verbosity) {}
+
+    // The file next converted was named by the user, not found in a folder.
+    void SetNamed(bool named) { named_ = named; }
 
     void Detected(const std::string& /*file*/, const Detection& detection) override {
-        detected_ = detection.choice;
         undetected_ = !detection.choice;
         binary_ = detection.binary;
     }
@@ -204,9 +222,6 @@ public:
                 PrintAboutFile(file, kBinaryFileMessage);
             } else if (undetected_) {
                 PrintAboutFile(file, "kódování nenalezeno, soubor nepřeveden");
-            } else if (detected_ && detected_ == target_) {
-                PrintAboutFile(file, "už je v kódování " + std::string(Describe(*target_).caption) +
-                                         ", soubor nepřeveden");
             } else {
                 PrintAboutFile(file, "tato kombinace není definována, soubor nepřeveden");
             }
@@ -218,33 +233,63 @@ public:
             PrintAboutFile(file, kBadDbaseMessage);
             break;
         case Refusal::SameFile:
-            std::fprintf(stderr, "%s\n", kSameNameMessage.data());
+            PrintAboutFile(file, "cíl je zdrojový soubor, nic nezapsáno");
             break;
         case Refusal::UnknownCode:
             break; // told by the caller, which knows the code
         }
     }
+    void Converted(const std::string& file) override {
+        if (verbosity_ == Verbosity::Verbose) {
+            PrintAboutFile(file, "převeden");
+        }
+    }
+    void Unchanged(const std::string& file, std::optional<Encoding> encoding) override {
+        if (verbosity_ == Verbosity::Verbose) {
+            PrintAboutFile(file, encoding ? "beze změny, už je v kódování " +
+                                                std::string(Describe(*encoding).caption)
+                                          : std::string("beze změny, čisté ASCII"));
+        }
+    }
     void Skipped(const std::string& file, Skip reason) override {
+        const bool told = verbosity_ == Verbosity::Verbose ||
+                          (verbosity_ == Verbosity::Normal && (named_ || reason == Skip::Binary));
         switch (reason) {
-        case Skip::Empty:
-            PrintAboutFile(file, "prázdný soubor, nepřeveden");
+        case Skip::BackupTaken: // a refusal: always told
+            PrintAboutFile(file, "jméno zálohy už nese jiný soubor, soubor nepřeveden");
             break;
-        case Skip::BackupTaken:
-            PrintAboutFile(file, "záložní soubor už existuje, soubor nepřeveden");
+        case Skip::Empty:
+            if (told) {
+                PrintAboutFile(file, "prázdný soubor, nepřeveden");
+            }
             break;
         case Skip::Binary:
-            PrintAboutFile(file, kBinaryFileMessage);
+            if (told) {
+                PrintAboutFile(file, kBinaryFileMessage);
+            }
             break;
         case Skip::NotRegular:
+            if (told) {
+                PrintAboutFile(file, "symbolický odkaz nebo zvláštní soubor, přeskočen");
+            }
+            break;
         case Skip::BackupFile:
-            break; // a folder's subfolders, links and backups are passed over quietly
+            if (told) {
+                PrintAboutFile(file, "záložní soubor, přeskočen");
+            }
+            break;
+        case Skip::Subfolder:
+            if (told) {
+                PrintAboutFile(file, "podsložka, přeskočena (bez -r)");
+            }
+            break;
         }
     }
     void Failed(const FileError& error) override { PrintFileError(error); }
 
 private:
-    std::optional<Encoding> target_;
-    std::optional<Encoding> detected_;
+    Verbosity verbosity_;
+    bool named_ = false;
     bool undetected_ = false;
     bool binary_ = false;
 };
@@ -265,57 +310,180 @@ private:
     std::unique_ptr<ProgressView> view_;
 };
 
+// A name on the command line; after "--" it is never a mask.
+struct Operand {
+    std::string word;
+    bool literal = false;
+};
+
 // The parsed command line: options, then operands.
 struct Arguments {
     bool inPlace = false;
     bool noCharset = false;
     bool keepIndex = false;
     bool detectCode = false;
-    std::string command; // --linux-win, --win-linux, --detect, --list, --help, --version
-    std::vector<std::string> operands;
-    std::string unknownOption;
+    bool recursive = false;
+    bool keepDate = false;
+    Verbosity verbosity = Verbosity::Normal;
+    BackupNaming backup;
+    bool backupChosen = false; // --suffix or --no-backup given
+    std::string command;       // --linux-win, --win-linux, --detect, --list, --help, --version
+    std::vector<Operand> operands;
+    std::string problem; // what is wrong with the command line, for the usage error
 };
+
+// Sets the first problem found; later ones wait until that is mended.
+void Problem(Arguments& arguments, std::string text) {
+    if (arguments.problem.empty()) {
+        arguments.problem = std::move(text);
+    }
+}
+
+void SetBackup(Arguments& arguments, BackupNaming naming, std::string_view option) {
+    if (arguments.backupChosen) {
+        Problem(arguments, "volby --suffix a --no-backup nelze spojit ani opakovat");
+    }
+    if (naming.kind == BackupNaming::Kind::Suffix &&
+        (naming.suffix.empty() || naming.suffix.find('/') != std::string::npos)) {
+        Problem(arguments, std::string(option) + " potřebuje příponu bez lomítka");
+    }
+    arguments.backup = std::move(naming);
+    arguments.backupChosen = true;
+}
+
+// A short option's letter; false for a letter morvex does not know.
+bool ShortOption(Arguments& arguments, char letter) {
+    switch (letter) {
+    case 'i':
+        arguments.inPlace = true;
+        return true;
+    case 'r':
+        arguments.recursive = true;
+        return true;
+    case 'k':
+        arguments.keepDate = true;
+        return true;
+    case 'q':
+        arguments.verbosity = Verbosity::Quiet;
+        return true;
+    case 'v':
+        arguments.verbosity = Verbosity::Verbose;
+        return true;
+    case 'h':
+        arguments.command = "--help";
+        return true;
+    default:
+        return false;
+    }
+}
 
 Arguments Parse(std::span<const std::string> words) {
     Arguments arguments;
     bool optionsEnded = false;
-    for (const std::string& word : words) {
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const std::string& word = words[at];
         if (optionsEnded || word == "-" || !word.starts_with('-')) {
-            arguments.operands.push_back(word);
+            arguments.operands.push_back({word, optionsEnded});
         } else if (word == "--") {
             optionsEnded = true;
-        } else if (word == "-i" || word == "--in-place") {
+        } else if (word == "--in-place") {
             arguments.inPlace = true;
+        } else if (word == "--recursive") {
+            arguments.recursive = true;
+        } else if (word == "--keep-date") {
+            arguments.keepDate = true;
+        } else if (word == "--quiet") {
+            arguments.verbosity = Verbosity::Quiet;
+        } else if (word == "--verbose") {
+            arguments.verbosity = Verbosity::Verbose;
+        } else if (word == "--no-backup") {
+            SetBackup(arguments, {BackupNaming::Kind::None, ""}, word);
+        } else if (word.starts_with("--suffix=")) {
+            SetBackup(arguments, {BackupNaming::Kind::Suffix, word.substr(9)}, "--suffix");
+        } else if (word == "--suffix") {
+            if (at + 1 == words.size()) {
+                Problem(arguments, "--suffix potřebuje příponu");
+            } else {
+                SetBackup(arguments, {BackupNaming::Kind::Suffix, words[++at]}, word);
+            }
         } else if (word == "--no-charset") {
             arguments.noCharset = true;
         } else if (word == "--keep-index") {
             arguments.keepIndex = true;
         } else if (word == "--code") {
             arguments.detectCode = true;
-        } else if (word == "-h") {
-            arguments.command = "--help";
-        } else if (arguments.command.empty() &&
-                   (word == "--linux-win" || word == "--win-linux" || word == "--detect" ||
-                    word == "--list" || word == "--help" || word == "--version")) {
-            arguments.command = word;
-        } else if (arguments.unknownOption.empty()) {
-            arguments.unknownOption = word;
+        } else if (word == "--linux-win" || word == "--win-linux" || word == "--detect" ||
+                   word == "--list" || word == "--help" || word == "--version") {
+            if (!arguments.command.empty() && arguments.command != word &&
+                arguments.command != "--help") {
+                Problem(arguments, "volby " + arguments.command + " a " + word + " nelze spojit");
+            }
+            if (arguments.command != "--help") {
+                arguments.command = word;
+            }
+        } else if (word[1] != '-' && std::all_of(word.begin() + 1, word.end(), [&](char c) {
+                       return ShortOption(arguments, c);
+                   })) {
+            // -i, -r, ... alone or together (-ir)
+        } else {
+            Problem(arguments, "neznámá volba \"" + word + "\"");
         }
     }
     return arguments;
 }
 
+// The problem of a command line whose options do not fit its command, if any.
+std::string Misfit(const Arguments& arguments) {
+    const std::string& command = arguments.command;
+    if (!arguments.problem.empty() || command == "--help") {
+        return arguments.problem;
+    }
+    const std::size_t count = arguments.operands.size();
+    if ((command == "--linux-win" || command == "--win-linux") && arguments.inPlace) {
+        // Not a conversion in place: it would write NAME_ beside each file.
+        return command + " převádí do nového souboru, ne na místě (-i)";
+    }
+    if (!arguments.inPlace &&
+        (arguments.recursive || arguments.keepDate || arguments.backupChosen)) {
+        return "volby -r, -k, --suffix a --no-backup patří k převodu na místě (-i)";
+    }
+    if (arguments.detectCode && command != "--detect" && command != "--list") {
+        return "volba --code patří k --detect a --list";
+    }
+    if (command == "--version" || command == "--list") {
+        return count == 0 ? "" : command + " nebere žádný operand";
+    }
+    if (command == "--linux-win" || command == "--win-linux") {
+        return count == 0 ? "chybí zdrojový soubor" : count > 2 ? "příliš mnoho operandů" : "";
+    }
+    if (command == "--detect") {
+        return count == 0 ? "chybí soubor ke zjištění kódování" : "";
+    }
+    if (arguments.inPlace) {
+        return count == 0 ? "chybí kód převodu a soubory" : count == 1 ? "chybí soubory" : "";
+    }
+    if (count == 0) {
+        return "chybí zdroj, cíl a kód převodu";
+    }
+    if (count < 3) {
+        return count == 1 ? "chybí cíl a kód převodu (nebo -i pro převod na místě)"
+                          : "chybí kód převodu";
+    }
+    return count > 3 ? "příliš mnoho operandů (převod více souborů na místě je -i)" : "";
+}
+
 int ConvertFile(const Arguments& arguments) {
-    const std::vector<std::string>& parameters = arguments.operands;
+    const std::vector<Operand>& operands = arguments.operands;
     // A bar only for a file whose size is known: not while reading a stream.
-    Progress progress(parameters[0] != "-");
+    Progress progress(operands[0].word != "-" && arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
-    ConsoleObserver observer;
+    ConsoleObserver observer(arguments.verbosity);
+    observer.SetNamed(true);
     const ThreeParameterOptions options{.pairs = PairSet::CommandLine, .streams = true};
-    switch (RunThreeParameters(conversion, parameters[0], parameters[1], parameters[2], options,
-                               observer)) {
+    switch (RunThreeParameters(conversion, operands[0].word, operands[1].word, operands[2].word,
+                               options, observer)) {
     case ThreeParameterOutcome::UnknownCode:
-        PrintUnknownCode(parameters[2]);
+        PrintUnknownCode(operands[2].word);
         return kRefused;
     case ThreeParameterOutcome::SameFile:
     case ThreeParameterOutcome::DbaseIntoUtf8:
@@ -325,20 +493,21 @@ int ConvertFile(const Arguments& arguments) {
     case ThreeParameterOutcome::Failed:
         return kFileFailure;
     case ThreeParameterOutcome::Converted:
+        if (arguments.verbosity == Verbosity::Verbose) {
+            PrintAboutFile(operands[1].word, "převeden");
+        }
+        break;
+    case ThreeParameterOutcome::Unchanged:
         break;
     }
     return kSuccess;
 }
 
-bool IsFolder(const std::string& name) {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Converts every file, folder and mask in place, in one process; a failure on one
-// is told and the others go on.
+// is told and the others go on. A name that exists is taken as it is; only one that
+// does not, and holds a wildcard, is a mask.
 int ConvertInPlace(const Arguments& arguments) {
-    const std::string& code = arguments.operands[0];
+    const std::string& code = arguments.operands[0].word;
     const std::optional<ConversionPair> pair = ReadConversionPair(code, PairSet::CommandLine);
     if (!pair) {
         PrintUnknownCode(code);
@@ -351,110 +520,188 @@ int ConvertInPlace(const Arguments& arguments) {
                              .clearIndexFlag = !arguments.keepIndex,
                              .keepGoing = true,
                              .unreadableFails = true,
-                             .pairs = PairSet::CommandLine};
-    Progress progress(true);
+                             .pairs = PairSet::CommandLine,
+                             .passThrough = true,
+                             .backup = arguments.backup,
+                             .recursive = arguments.recursive,
+                             .keepTimes = arguments.keepDate};
+    Progress progress(arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
-    ConsoleObserver observer(pair->target);
+    ConsoleObserver observer(arguments.verbosity);
     // One runner for every name: the files of all of them are committed in batches.
     InPlaceRunner runner(conversion, request, observer);
-    for (const std::string& name : std::span(arguments.operands).subspan(1)) {
-        if (name.find_first_of("*?[") != std::string::npos) {
-            runner.ConvertFolder(name);
-        } else if (IsFolder(name)) {
-            runner.ConvertFolder(name + (name.ends_with('/') ? "*" : "/*"));
+    int unmatched = 0;
+    for (const Operand& operand : std::span(arguments.operands).subspan(1)) {
+        const std::string& name = operand.word;
+        struct stat st {};
+        const bool exists = ::lstat(name.c_str(), &st) == 0;
+        observer.SetNamed(true);
+        if (exists && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            observer.SetNamed(false);
+            runner.ConvertFolder(name, "*");
+        } else if (!exists && !operand.literal && name.find_first_of("*?[") != std::string::npos) {
+            observer.SetNamed(false);
+            if (runner.ConvertFolder(name) == 0) {
+                std::fprintf(stderr, "morvex: \"%s\": žádný soubor neodpovídá masce\n",
+                             name.c_str());
+                ++unmatched;
+            }
         } else {
             runner.ConvertFile(name);
         }
         progress.View().ShowStatus(""); // a folder's bar leaves the line
     }
     RunOutcome total = runner.Finish();
-    total.skipped += runner.RefusedFiles();
-    std::fprintf(stderr, "morvex: převedeno %d, přeskočeno %d, selhalo %d\n", total.converted,
-                 total.skipped, total.failed);
-    return total.failed > 0 ? kFileFailure : kSuccess;
+    total.failed += unmatched;
+    if (arguments.verbosity != Verbosity::Quiet) {
+        std::fprintf(stderr,
+                     "morvex: převedeno %d, beze změny %d, přeskočeno %d, odmítnuto %d, "
+                     "selhalo %d\n",
+                     total.converted, total.unchanged, total.skipped, total.refused, total.failed);
+    }
+    if (total.failed > 0) {
+        return kFileFailure;
+    }
+    return total.refused > 0 || total.refusal ? kRefused : kSuccess;
 }
 
-int ConvertLineEnds(std::string_view command, const std::vector<std::string>& names) {
-    const std::string& source = names[0];
-    std::string target = names.size() > 1 ? names[1] : DefaultLineEndTarget(source);
+int ConvertLineEnds(std::string_view command, const std::vector<Operand>& names) {
+    const std::string& source = names[0].word;
+    std::string target = names.size() > 1 ? names[1].word : DefaultLineEndTarget(source);
     const WriteOutcome outcome =
         command == "--linux-win" ? LinuxToWinFile(source, target) : WinToLinuxFile(source, target);
     if (outcome == WriteOutcome::TargetIsSource) {
-        std::fprintf(stderr, "%s\n", kLineEndSameName.data());
+        std::fprintf(stderr, "morvex: \"%s\": zdrojový a cílový soubor nemohou mít stejné jméno\n",
+                     target.c_str());
         return kRefused;
     }
     return kSuccess;
 }
 
-// Prints, for each file, the encoding that detection chooses and its counts, or with
-// `codeOnly` just its letter ("-" for none). Succeeds when every file got a choice.
-int DetectEncodings(std::span<const std::string> files, bool codeOnly) {
-    bool allFound = true;
-    for (const std::string& file : files) {
-        Detection detection = DetectFileEncoding(file);
-        allFound = allFound && detection.choice.has_value();
-        if (codeOnly) {
-            std::puts(detection.choice ? std::string(Describe(*detection.choice).letter).c_str()
-                                       : "-");
-            continue;
+// What --detect finds out about one file.
+struct FileFacts {
+    std::optional<std::string> unreadable; // the reason
+    Detection detection;
+    bool ascii = false; // no byte above 0x7F in the whole file
+    bool byteOrderMark = false;
+    LineEnds lineEnds = LineEnds::None;
+};
+
+FileFacts LookAt(const std::string& name) {
+    FileFacts facts;
+    try {
+        File file = File::OpenRead(name);
+        facts.detection = DetectStart(file);
+        // The line ends and the binary check see the same start of the file.
+        const auto start = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
+        const std::span<const std::uint8_t> bytes(start.get(),
+                                                  file.ReadAt(start.get(), kBinaryCheckBytes, 0));
+        if (HoldsBinary(bytes)) {
+            facts.detection.binary = true;
+            facts.detection.choice.reset();
+            return facts;
         }
-        if (!detection.opened) {
-            std::string message = CannotOpenForDetectionMessage(file);
-            std::replace(message.begin(), message.end(), '\r', ' ');
-            std::printf("%s: %s\n", file.c_str(), message.c_str());
-            continue;
-        }
-        std::string_view found = detection.choice   ? Describe(*detection.choice).caption
-                                 : detection.binary ? "binární soubor"
-                                                    : "kódování nenalezeno";
-        std::printf("%s: %.*s; %s\n", file.c_str(), static_cast<int>(found.size()), found.data(),
-                    detection.status.c_str());
+        facts.lineEnds = FindLineEnds(bytes);
+        facts.byteOrderMark =
+            bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+        facts.ascii = !facts.detection.choice && IsPlainAscii(bytes) && HoldsOnlyAscii(file);
+    } catch (const FileError& error) {
+        facts.unreadable = error.what();
     }
-    return allFound ? kSuccess : kFileFailure;
+    return facts;
+}
+
+std::string_view LineEndsText(LineEnds ends) {
+    switch (ends) {
+    case LineEnds::Lf:
+        return "konce řádků LF";
+    case LineEnds::CrLf:
+        return "konce řádků CR LF";
+    case LineEnds::Cr:
+        return "konce řádků CR";
+    case LineEnds::Mixed:
+        return "konce řádků smíšené";
+    case LineEnds::None:
+        break;
+    }
+    return "bez konců řádků";
+}
+
+// Prints, for each file, the encoding that detection chooses (or ASCII, or binary),
+// its line ends and byte-order mark and the counts; with `codeOnly` one word: the
+// encoding's letter, ASCII, BINARY, or "-" for none. 0 when every file got an
+// answer, 2 when an encoding was not found, 1 when a file could not be read.
+int DetectEncodings(std::span<const Operand> files, bool codeOnly) {
+    int status = kSuccess;
+    for (const Operand& operand : files) {
+        const std::string& file = operand.word;
+        const FileFacts facts = LookAt(file);
+        const Detection& detection = facts.detection;
+        const bool found = detection.choice || detection.binary || facts.ascii;
+        if (facts.unreadable) {
+            status = kFileFailure;
+            std::fprintf(stderr, "morvex: %s\n", facts.unreadable->c_str());
+        } else if (!found && status == kSuccess) {
+            status = kRefused;
+        }
+        if (codeOnly) {
+            std::puts(detection.choice   ? std::string(Describe(*detection.choice).letter).c_str()
+                      : detection.binary ? "BINARY"
+                      : facts.ascii      ? "ASCII"
+                                         : "-");
+            continue;
+        }
+        if (facts.unreadable) {
+            continue;
+        }
+        if (detection.binary) {
+            std::printf("%s: binární soubor\n", file.c_str());
+            continue;
+        }
+        const std::string_view encoding = detection.choice ? Describe(*detection.choice).caption
+                                          : facts.ascii    ? "ASCII"
+                                                           : "kódování nenalezeno";
+        const std::string_view ends = LineEndsText(facts.lineEnds);
+        std::printf("%s: %.*s%s; %.*s; %s\n", file.c_str(), static_cast<int>(encoding.size()),
+                    encoding.data(), facts.byteOrderMark ? " s BOM" : "",
+                    static_cast<int>(ends.size()), ends.data(), detection.status.c_str());
+    }
+    return status;
+}
+
+int UsageError(const std::string& problem) {
+    std::fprintf(stderr, "morvex: %s\nmorvex: Zkuste morvex --help\n", problem.c_str());
+    return kRefused;
 }
 
 int Run(const std::vector<std::string>& words) {
     const Arguments arguments = Parse(words);
-    const std::vector<std::string>& operands = arguments.operands;
     const std::string& command = arguments.command;
-    if (!arguments.unknownOption.empty()) {
-        std::fprintf(stderr, "morvex: neznámá volba \"%s\"\n", arguments.unknownOption.c_str());
-        PrintUsage(stderr);
-        return kRefused;
+    if (const std::string problem = Misfit(arguments); !problem.empty()) {
+        return UsageError(problem);
     }
     if (command == "--help") {
         PrintUsage(stdout);
         return kSuccess;
     }
-    if (command == "--version" && operands.empty()) {
+    if (command == "--version") {
         std::printf("morvex %s\n", MORVEX_VERSION);
         return kSuccess;
     }
-    if (command == "--list" && operands.empty()) {
+    if (command == "--list") {
         arguments.detectCode ? PrintCodes() : PrintConversions();
         return kSuccess;
     }
-    if ((command == "--linux-win" || command == "--win-linux") && arguments.inPlace) {
-        // Not a conversion in place: it would write NAME_ beside each file.
-        std::fprintf(stderr, "morvex: %s převádí do nového souboru, ne na místě (-i)\n",
-                     command.c_str());
-        return kRefused;
+    if (command == "--linux-win" || command == "--win-linux") {
+        return ConvertLineEnds(command, arguments.operands);
     }
-    if ((command == "--linux-win" || command == "--win-linux") &&
-        (operands.size() == 1 || operands.size() == 2)) {
-        return ConvertLineEnds(command, operands);
+    if (command == "--detect") {
+        return DetectEncodings(arguments.operands, arguments.detectCode);
     }
-    if (command == "--detect" && !operands.empty()) {
-        return DetectEncodings(operands, arguments.detectCode);
-    }
-    if (command.empty() && arguments.inPlace && operands.size() >= 2) {
+    if (arguments.inPlace) {
         return ConvertInPlace(arguments);
     }
-    if (command.empty() && !arguments.inPlace && operands.size() == 3) {
-        return ConvertFile(arguments);
-    }
-    PrintUsage(stderr);
-    return kRefused;
+    return ConvertFile(arguments);
 }
 
 // Standard output is written through a buffer: a full disk, a closed pipe or

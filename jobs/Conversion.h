@@ -11,6 +11,11 @@ namespace morvex {
 // The state of one conversion: its frame (with its buffers, kept from file to file),
 // its counters, the names of its files, and the view that shows its progress. Owned
 // by the window or the command-line program; one conversion runs at a time per object.
+// How a job without a conversion (number 0) copies its source: not at all, as it
+// is, or as it is while it is plain ASCII, a byte above 0x7F ending the job with
+// NotPlainAscii (KernelStages.h).
+enum class Copy { None, Unchanged, AsciiOnly };
+
 struct Conversion {
     explicit Conversion(ProgressView& view) : View(view) {}
 
@@ -18,6 +23,7 @@ struct Conversion {
     ProgressCounter FileProgress;
     ProgressCounter TotalProgress;
     int ConversionNumber = 0;
+    Copy Copying = Copy::None;
     // Set while the conversion is one file of a directory run, whose total progress
     // it then also reports.
     bool DirectoryRun = false;

@@ -158,6 +158,50 @@ bool LooksBinary(const File& file) {
     return HoldsBinary({buffer.get(), file.ReadAt(buffer.get(), kBinaryCheckBytes, 0)});
 }
 
+bool IsPlainAscii(std::span<const std::uint8_t> bytes) {
+    std::uint8_t all = 0;
+    for (const std::uint8_t byte : bytes) { // vectorized: no branch in the loop
+        all |= byte;
+    }
+    return all < 0x80;
+}
+
+bool HoldsOnlyAscii(const File& file) {
+    constexpr std::size_t kPiece = std::size_t{256} * 1024;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
+    std::int64_t offset = 0;
+    while (const std::size_t n = file.ReadAt(buffer.get(), kPiece, offset)) {
+        if (!IsPlainAscii({buffer.get(), n})) {
+            return false;
+        }
+        offset += static_cast<std::int64_t>(n);
+    }
+    return true;
+}
+
+LineEnds FindLineEnds(std::span<const std::uint8_t> bytes) {
+    bool lf = false;
+    bool crlf = false;
+    bool cr = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            lf = true;
+        } else if (bytes[i] == '\r') {
+            if (i + 1 == bytes.size() || bytes[i + 1] == '\n') {
+                crlf = true;
+                ++i;
+            } else {
+                cr = true;
+            }
+        }
+    }
+    const int kinds = int{lf} + int{crlf} + int{cr};
+    if (kinds > 1) {
+        return LineEnds::Mixed;
+    }
+    return lf ? LineEnds::Lf : crlf ? LineEnds::CrLf : cr ? LineEnds::Cr : LineEnds::None;
+}
+
 Detection DetectStart(File& file) {
     // One byte more tells whether the text goes on beyond the bytes examined.
     std::array<std::uint8_t, kDetectionBytes + 1> buffer{};
@@ -168,6 +212,7 @@ Detection DetectStart(File& file) {
     detection.opened = true;
     detection.counts = CountTypicalBytes(bytes);
     detection.binary = HoldsBinary({buffer.data(), n});
+    detection.asciiStart = IsPlainAscii(bytes);
     if (!detection.binary) {
         detection.choice = ChooseEncoding(detection.counts, bytes, n > kDetectionBytes);
     }

@@ -44,9 +44,21 @@ inline constexpr std::string_view kBinaryFileMessage = "binární soubor, nepře
 // byte. Reads at an offset: what the file reads next stays. Throws FileError.
 bool LooksBinary(const File& file);
 
+// True when no byte is above 0x7F: plain ASCII, the same text in every encoding here.
+bool IsPlainAscii(std::span<const std::uint8_t> bytes);
+// True when the whole regular file open as `file` is plain ASCII. Reads at offsets:
+// what the file reads next stays. Throws FileError.
+bool HoldsOnlyAscii(const File& file);
+
+// The kinds of line end a text holds.
+enum class LineEnds { None, Lf, CrLf, Cr, Mixed };
+// A CR LF cut by the end of `bytes` counts as CR LF.
+LineEnds FindLineEnds(std::span<const std::uint8_t> bytes);
+
 struct Detection {
-    bool opened = false; // false: the file could not be read, nothing else is set
-    bool binary = false; // a NUL byte at the start: no encoding is chosen
+    bool opened = false;     // false: the file could not be read, nothing else is set
+    bool binary = false;     // a NUL byte at the start: no encoding is chosen
+    bool asciiStart = false; // no byte above 0x7F among the bytes examined
     DetectionCounts counts{};
     std::optional<Encoding> choice;
     std::string status;

@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "ConversionCodes.h"
 #include "HtmlCharset.h"
+#include "KernelStages.h"
 
 #include <memory>
 #include <optional>
@@ -22,11 +23,16 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
     conversion.FileProgress.total = input.Size();
     ShowStatus(conversion, "Pracuji, cekej...");
     view.SetFileGauge(0);
-    const bool table = IsDbaseJob(conversion.SourceFileName, conversion.TargetFileName);
+    // A table copied unchanged is copied whole, its header too.
+    const bool table = IsDbaseJob(conversion.SourceFileName, conversion.TargetFileName) &&
+                       conversion.Copying == Copy::None;
     const auto layout = table ? std::make_shared<DbaseLayout>() : nullptr;
     const StreamFrame::HeadStep head = table ? DbaseHeaderStep(dbase, layout) : nullptr;
     // No conversion (number 0): the target holds a table's header alone, or nothing.
-    std::unique_ptr<Stage> kernel = MakeKernelStage(conversion.ConversionNumber, table);
+    std::unique_ptr<Stage> kernel =
+        conversion.ConversionNumber == 0 && conversion.Copying != Copy::None
+            ? std::make_unique<CopyStage>(conversion.Copying == Copy::AsciiOnly)
+            : MakeKernelStage(conversion.ConversionNumber, table);
     if (table && kernel && kernel->InPlace()) {
         kernel = DbaseRecordsStage(std::move(kernel), layout);
     }

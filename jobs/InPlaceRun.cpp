@@ -14,20 +14,6 @@
 
 namespace morvex {
 
-namespace {
-
-// The names in `folder` that match `pattern`, sorted byte by byte.
-std::vector<std::string> MatchingNames(const Folder& folder, const std::string& pattern) {
-    std::vector<std::string> names = folder.Names();
-    std::erase_if(names, [&pattern](const std::string& name) {
-        return ::fnmatch(pattern.c_str(), name.c_str(), 0) != 0;
-    });
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
-
 InPlaceRunner::InPlaceRunner(Conversion& conversion, const RunRequest& request,
                              RunObserver& observer)
     : conversion_(conversion), request_(request), observer_(observer) {}
@@ -43,6 +29,12 @@ void InPlaceRunner::ConvertFile(const std::string& file) {
     std::string name;
     try {
         std::tie(folder, name) = Folder::OfFile(file);
+        // A symbolic link is never followed in place: passed over, like in a folder.
+        if (const std::optional<struct stat> st = folder->Status(name);
+            st && S_ISLNK(st->st_mode)) {
+            Skipped(file, Skip::NotRegular);
+            return;
+        }
     } catch (const FileError& error) {
         if (request_.unreadableFails) {
             Failed(error);
@@ -54,58 +46,114 @@ void InPlaceRunner::ConvertFile(const std::string& file) {
     Convert(folder, name);
 }
 
-void InPlaceRunner::ConvertFolder(const std::string& mask) {
-    if (stopped_) {
-        return;
-    }
-    directory_ = true;
-    observer_.DirectoryRunStarted();
-    conversion_.TotalProgress.done = 0;
+std::size_t InPlaceRunner::ConvertFolder(const std::string& mask) {
     const std::size_t slash = mask.rfind('/');
     const std::string prefix = slash == std::string::npos ? "" : mask.substr(0, slash + 1);
-    std::string pattern = mask.substr(prefix.size());
-    if (pattern == "*.*") {
-        pattern = "*"; // every name, with or without a dot
+    return ConvertFolder(prefix, mask.substr(prefix.size()));
+}
+
+std::size_t InPlaceRunner::ConvertFolder(const std::string& path, const std::string& pattern) {
+    matched_ = 0;
+    if (stopped_) {
+        return 0;
     }
+    directory_ = true;
     if (!request_.detect && !ReadPairOnce()) {
-        return;
+        return 0;
     }
+    std::shared_ptr<const Folder> folder;
+    try {
+        folder = Folder::Open(path);
+    } catch (const FileError& error) {
+        Failed(error);
+        return 0;
+    }
+    std::vector<std::pair<dev_t, ino_t>> ancestors;
+    ConvertIn(folder, pattern == "*.*" ? "*" : pattern, ancestors); // "*.*": with a dot or not
+    return matched_;
+}
+
+void InPlaceRunner::ConvertIn(const std::shared_ptr<const Folder>& folder,
+                              const std::string& pattern,
+                              std::vector<std::pair<dev_t, ino_t>>& ancestors) {
+    observer_.DirectoryRunStarted();
+    conversion_.TotalProgress.done = 0;
     conversion_.TotalProgress.total = 0;
     ShowStatus(conversion_, "Zjišťuji velikost...");
-    std::shared_ptr<const Folder> folder;
     std::vector<std::string> names;
     try {
-        folder = Folder::Open(prefix);
-        names = MatchingNames(*folder, pattern);
+        names = folder->Names();
     } catch (const FileError& error) {
         Failed(error);
         return;
     }
-    // One look at each entry: its size for the total, and whether it is a regular file
-    // (symbolic links, subfolders, FIFOs and devices count nothing and are passed over).
-    // The look decides nothing for good: each file is checked again as it is opened.
-    std::vector<bool> regular(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    std::sort(names.begin(), names.end());
+    // One look at each entry: whether it matches, what it is, and a regular file's
+    // size for the total (symbolic links, FIFOs and devices count nothing and are
+    // passed over). The look decides nothing for good: each file is checked again
+    // as it is opened.
+    struct Entry {
+        std::string name;
+        std::optional<Skip> passedOver; // not a regular file
+    };
+    std::vector<Entry> entries;
+    std::vector<std::string> subfolders;
+    for (const std::string& name : names) {
         struct stat st {};
-        regular[i] =
-            ::fstatat(folder->Descriptor(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode);
-        conversion_.TotalProgress.total += regular[i] ? static_cast<std::int64_t>(st.st_size) : 0;
-    }
-    struct DirectoryRunFlag {
-        Conversion& conversion;
-        ~DirectoryRunFlag() { conversion.DirectoryRun = false; }
-    } flag{conversion_};
-    conversion_.DirectoryRun = true;
-    for (std::size_t i = 0; i < names.size() && !stopped_; ++i) {
-        if (!regular[i]) {
-            Skipped(folder->PathOf(names[i]), Skip::NotRegular);
+        const bool known =
+            ::fstatat(folder->Descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (known && S_ISDIR(st.st_mode) && request_.recursive) {
+            subfolders.push_back(name);
             continue;
         }
-        if (!Convert(folder, names[i])) {
-            break;
+        if (::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) {
+            continue;
+        }
+        ++matched_;
+        Entry& entry = entries.emplace_back(Entry{name, std::nullopt});
+        if (known && S_ISREG(st.st_mode)) {
+            conversion_.TotalProgress.total += static_cast<std::int64_t>(st.st_size);
+        } else {
+            entry.passedOver = known && S_ISDIR(st.st_mode) ? Skip::Subfolder : Skip::NotRegular;
         }
     }
+    {
+        struct DirectoryRunFlag {
+            Conversion& conversion;
+            ~DirectoryRunFlag() { conversion.DirectoryRun = false; }
+        } flag{conversion_};
+        conversion_.DirectoryRun = true;
+        for (const Entry& entry : entries) {
+            if (stopped_) {
+                return;
+            }
+            if (entry.passedOver) {
+                Skipped(folder->PathOf(entry.name), *entry.passedOver);
+            } else if (!Convert(folder, entry.name)) {
+                return;
+            }
+        }
+    }
+    ancestors.emplace_back(folder->Device(), folder->Inode());
+    for (const std::string& name : subfolders) {
+        if (stopped_) {
+            break;
+        }
+        std::shared_ptr<const Folder> subfolder;
+        try {
+            subfolder = folder->OpenSubfolder(name);
+        } catch (const FileError& error) {
+            if (!Failed(error)) {
+                break;
+            }
+            continue;
+        }
+        const std::pair<dev_t, ino_t> identity(subfolder->Device(), subfolder->Inode());
+        if (std::find(ancestors.begin(), ancestors.end(), identity) == ancestors.end()) {
+            ConvertIn(subfolder, pattern, ancestors);
+        }
+    }
+    ancestors.pop_back();
 }
 
 RunOutcome InPlaceRunner::Finish() {
@@ -115,7 +163,7 @@ RunOutcome InPlaceRunner::Finish() {
 
 bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const std::string& name) {
     const std::string file = folder->PathOf(name);
-    if (IsBackupName(name)) {
+    if (request_.backup.IsBackup(name)) {
         if (!directory_) {
             Refuse(Refusal::BackupName, file);
             return false;
@@ -150,17 +198,32 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
     } catch (const FileError& error) {
         return Failed(error);
     }
-    const std::string backup = BackupName(name);
-    observer_.Converting(folder->PathOf(backup), file);
+    const std::string backup = request_.backup.Of(name);
+    observer_.Converting(folder->PathOf(backup.empty() ? name : backup), file);
+    // A backup name that holds this very file is left by a commit that a power cut
+    // interrupted: the original is safe there, and the file still to convert.
+    const auto backupTaken = [&] {
+        const std::optional<struct stat> taken =
+            backup.empty() ? std::nullopt : folder->Status(backup);
+        return taken && !SameFile(*taken, original);
+    };
     try {
-        // A backup name that holds this very file is left by a commit that a power cut
-        // interrupted: the original is safe there, and the file still to convert.
-        if (const std::optional<struct stat> taken = folder->Status(backup);
-            taken && !SameFile(*taken, original)) {
+        // Seen before detection, which a taken name makes needless; but a file that
+        // may pass through unchanged (its backup name taken by an earlier run's
+        // original, say) is looked at first.
+        if (!request_.passThrough && backupTaken()) {
             return Skipped(file, Skip::BackupTaken);
         }
-        if (!ChoosePair(file, input)) {
+        switch (ChoosePair(file, input)) {
+        case Choice::Convert:
+            break;
+        case Choice::Unchanged:
+            return true;
+        case Choice::Refused:
             return directory_;
+        }
+        if (request_.passThrough && backupTaken()) {
+            return Skipped(file, Skip::BackupTaken);
         }
         if (BreaksDbaseTable(file, conversion_.ConversionNumber)) {
             Refuse(Refusal::DbaseIntoUtf8, file);
@@ -179,6 +242,13 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
                                  .clearIndexFlag = request_.clearIndexFlag};
         Replacement replacement =
             ConvertBesideOriginal(conversion_, std::move(input), folder, name, dbase, declareUtf8);
+        if (request_.keepTimes) {
+            // Set once every byte is written: no later write changes them.
+            const struct timespec times[2] = {original.st_atim, original.st_mtim};
+            if (::futimens(replacement.Output().Descriptor(), times) != 0) {
+                throw FileError(file, errno);
+            }
+        }
         return Count(batch_.Add(std::move(replacement), backup, original, !request_.keepGoing));
     } catch (const FileError& error) {
         return Failed(error);
@@ -189,6 +259,7 @@ bool InPlaceRunner::Count(const std::vector<CommitBatch::Result>& results) {
     for (const CommitBatch::Result& result : results) {
         if (result.committed) {
             ++outcome_.converted;
+            observer_.Converted(result.file);
         } else if (result.backupTaken) {
             Skipped(result.file, Skip::BackupTaken);
         } else if (result.error) {
@@ -213,9 +284,9 @@ bool InPlaceRunner::ReadPairOnce() {
     return true;
 }
 
-bool InPlaceRunner::ChoosePair(const std::string& file, File& input) {
+InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& input) {
     if (directory_ && !request_.detect) {
-        return true; // read once for the whole run
+        return Choice::Convert; // read once for the whole run
     }
     std::optional<Encoding> source = request_.source;
     if (request_.detect) {
@@ -223,29 +294,39 @@ bool InPlaceRunner::ChoosePair(const std::string& file, File& input) {
         observer_.Detected(file, detection);
         if (detection.choice) {
             source = detection.choice;
+        } else if (request_.passThrough && detection.asciiStart && HoldsOnlyAscii(input)) {
+            ++outcome_.unchanged;
+            observer_.Unchanged(file, std::nullopt);
+            return Choice::Unchanged;
         }
+    }
+    if (request_.passThrough && source && source == request_.target) {
+        ++outcome_.unchanged;
+        observer_.Unchanged(file, source);
+        return Choice::Unchanged;
     }
     conversion_.ConversionNumber = PairNumber(source);
     if (conversion_.ConversionNumber != 0) {
-        return true;
+        return Choice::Convert;
     }
     Refuse(Refusal::UndefinedPair, file);
-    return false;
+    return Choice::Refused;
 }
 
 void InPlaceRunner::Refuse(Refusal refusal, const std::string& file) {
-    // A refusal ends a run of one file; in a folder it only skips the file.
+    // A refusal ends a run of one file; in a folder it only refuses the file.
     observer_.Refused(refusal, file);
-    if (directory_ && !file.empty()) {
-        ++outcome_.skipped;
-    } else {
+    if (!file.empty()) {
+        ++outcome_.refused;
+    }
+    if (!directory_ || file.empty()) {
         outcome_.refusal = refusal;
-        ++refusedFiles_;
     }
 }
 
 bool InPlaceRunner::Skipped(const std::string& file, Skip reason) {
-    ++outcome_.skipped;
+    // A file whose backup name is taken waits for the user to look: a refusal.
+    ++(reason == Skip::BackupTaken ? outcome_.refused : outcome_.skipped);
     observer_.Skipped(file, reason);
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // Converting files in place, each original kept under its backup name: one file
@@ -26,25 +28,34 @@ public:
     InPlaceRunner& operator=(const InPlaceRunner&) = delete;
     ~InPlaceRunner();
 
-    // Converts `file` in place. Refuses a name that would be its own backup, a
-    // symbolic link and an undefined pair, all before anything changes; leaves an
-    // empty file, or one whose backup name is taken, as it is.
+    // Converts `file` in place. Refuses a name that would be its own backup and an
+    // undefined pair, both before anything changes; passes over a symbolic link and
+    // leaves an empty file, or one whose backup name is taken, as it is.
     void ConvertFile(const std::string& file);
     // Converts in place every regular file of the mask's folder whose name matches
     // the mask's last part ("dir/*.txt"; "*.*" stands for every name), in the order
-    // of their names. Subfolders, symbolic links, FIFOs, devices and backups are
-    // passed over. Without detection an undefined pair refuses the whole run before
-    // anything changes.
-    void ConvertFolder(const std::string& mask);
+    // of their names. Subfolders (unless the run is recursive), symbolic links,
+    // FIFOs, devices and backups are passed over. Without detection an undefined
+    // pair refuses the whole run before anything changes. Returns how many names
+    // matched, at every level of a recursive run.
+    std::size_t ConvertFolder(const std::string& mask);
+    // The same for the folder `path`, taken as it is named, and a `pattern` for the
+    // names in it (and in its subfolders).
+    std::size_t ConvertFolder(const std::string& path, const std::string& pattern);
 
     // Commits what waits and writes out the folders changed; what all the runs did.
     RunOutcome Finish();
-    // Files the runs of one file refused.
-    int RefusedFiles() const { return refusedFiles_; }
 
 private:
+    // How a file's pair was chosen.
+    enum class Choice { Convert, Unchanged, Refused };
+
+    // Converts the matching files of `folder`, then goes down into its subfolders
+    // when the run is recursive; `ancestors` keeps a bind mount from looping.
+    void ConvertIn(const std::shared_ptr<const Folder>& folder, const std::string& pattern,
+                   std::vector<std::pair<dev_t, ino_t>>& ancestors);
     bool Convert(const std::shared_ptr<const Folder>& folder, const std::string& name);
-    bool ChoosePair(const std::string& file, File& input);
+    Choice ChoosePair(const std::string& file, File& input);
     int PairNumber(std::optional<Encoding> source) const;
     bool ReadPairOnce();
     void Refuse(Refusal refusal, const std::string& file);
@@ -59,7 +70,7 @@ private:
     RunObserver& observer_;
     bool directory_ = false;
     bool stopped_ = false;
-    int refusedFiles_ = 0;
+    std::size_t matched_ = 0;
     RunOutcome outcome_;
     CommitBatch batch_;
 };

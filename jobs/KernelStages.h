@@ -71,6 +71,22 @@ private:
     bool inPlace_ = false;
 };
 
+// Thrown by a CopyStage that only copies plain ASCII when it meets a byte above 0x7F.
+struct NotPlainAscii {};
+
+// No conversion: the bytes stay as they are. With `asciiOnly` a byte above 0x7F
+// throws NotPlainAscii: a text believed plain ASCII held more after all.
+class CopyStage : public Stage {
+public:
+    explicit CopyStage(bool asciiOnly) : asciiOnly_(asciiOnly) {}
+    std::size_t MostOutput(std::size_t n) const override { return n; }
+    bool InPlace() const override { return true; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override;
+
+private:
+    bool asciiOnly_;
+};
+
 class LinuxToWinStage : public Stage {
 public:
     std::size_t MostOutput(std::size_t n) const override { return 2 * n; }

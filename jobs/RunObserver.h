@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Backup.h"
 #include "ConversionCodes.h"
 #include "Detection.h"
 #include "kernels/Encodings.h"
@@ -31,6 +32,18 @@ struct RunRequest {
     bool unreadableFails = false;
     // The pairs on offer: the window's 39 or the command line's 49.
     PairSet pairs = PairSet::Window;
+    // With detection and no source chosen (morvex's A codes): a file detected in the
+    // target encoding already, or plain ASCII throughout, is left as it is and told
+    // as unchanged rather than refused.
+    bool passThrough = false;
+    // The original's name: NAME.bak (the extension replaced), the whole name with a
+    // suffix appended, or none (the file is replaced without a backup).
+    BackupNaming backup{};
+    // Folder runs go down into subfolders (never through a symbolic link), matching
+    // the mask's last part at every level.
+    bool recursive = false;
+    // The converted file keeps the original's access and modification times.
+    bool keepTimes = false;
 };
 
 // Why a run, or a file of it, was refused before anything changed.
@@ -48,8 +61,9 @@ enum class Skip {
     Empty,       // empty (or missing or unreadable, unless that fails): nothing to convert
     NotRegular,  // a folder, a symbolic link, a FIFO or a device
     BackupFile,  // a backup itself (a directory run passes over these)
-    BackupTaken, // its backup name is taken
+    BackupTaken, // its backup name is taken (a run counts it as refused)
     Binary,      // a NUL byte at its start: a program, an image, an archive, no text
+    Subfolder,   // a folder inside a folder run that does not go down into it
 };
 
 class RunObserver {
@@ -64,6 +78,11 @@ public:
     // Detection has examined `file`.
     virtual void Detected(const std::string& /*file*/, const Detection& /*detection*/) {}
     virtual void Refused(Refusal /*refusal*/, const std::string& /*file*/) {}
+    // `file` was converted and holds its new text under its name.
+    virtual void Converted(const std::string& /*file*/) {}
+    // `file` needs no conversion and is left as it is: it is in `encoding` already,
+    // or plain ASCII when that is empty.
+    virtual void Unchanged(const std::string& /*file*/, std::optional<Encoding> /*encoding*/) {}
     virtual void Skipped(const std::string& /*file*/, Skip /*reason*/) {}
     virtual void Failed(const FileError& /*error*/) {}
 };
@@ -71,7 +90,9 @@ public:
 // What a run did, file by file.
 struct RunOutcome {
     int converted = 0;
-    int skipped = 0;
+    int unchanged = 0; // needed no conversion
+    int skipped = 0;   // passed over by rule: binary, empty, a subfolder, a link, a backup
+    int refused = 0;   // not converted for a reason the user must look at
     int failed = 0;
     // Set when the run as a whole was refused (it then changed nothing).
     std::optional<Refusal> refusal;

@@ -1,6 +1,7 @@
 #include "ThreeParameterRun.h"
 
 #include "Detection.h"
+#include "KernelStages.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -81,18 +82,37 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
             observer.Refused(Refusal::BadDbase, source);
             return ThreeParameterOutcome::BadDbase;
         }
+        // A source detected in the target encoding already, or plain ASCII, is copied
+        // as it is: the same text in every encoding here.
+        struct CopyingReset {
+            Conversion& conversion;
+            ~CopyingReset() { conversion.Copying = Copy::None; }
+        } reset{conversion};
         std::optional<Encoding> from = pair->source;
         if (!from) {
             const Detection detection = DetectStart(input);
             observer.Detected(source, detection);
             from = detection.choice;
+            if (from == pair->target) {
+                conversion.Copying = Copy::Unchanged;
+            } else if (!from && !detection.binary && detection.asciiStart) {
+                // A file is read to its end first, so that nothing is written for one
+                // with more than ASCII after all; a stream is checked as it goes.
+                if (!fromStream && !HoldsOnlyAscii(input)) {
+                    observer.Refused(Refusal::UndefinedPair, source);
+                    return ThreeParameterOutcome::UndefinedPair;
+                }
+                conversion.Copying = Copy::AsciiOnly;
+            }
         }
-        conversion.ConversionNumber =
-            from ? FindConversionNumber(*from, pair->target, options.pairs) : 0;
-        if (conversion.ConversionNumber == 0) {
+        conversion.ConversionNumber = from && from != pair->target
+                                          ? FindConversionNumber(*from, pair->target, options.pairs)
+                                          : 0;
+        if (conversion.ConversionNumber == 0 && conversion.Copying == Copy::None) {
             observer.Refused(Refusal::UndefinedPair, source);
             return ThreeParameterOutcome::UndefinedPair;
         }
+        const bool unchanged = conversion.Copying != Copy::None;
         if (toStream) {
             File output = OpenStream(STDOUT_FILENO, target);
             ConvertToStream(conversion, std::move(input), output, options.dbase);
@@ -102,9 +122,17 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
             observer.Refused(Refusal::SameFile, target);
             return ThreeParameterOutcome::SameFile;
         }
+        if (unchanged) {
+            observer.Unchanged(source, from);
+            return ThreeParameterOutcome::Unchanged;
+        }
     } catch (const FileError& error) {
         observer.Failed(error);
         return ThreeParameterOutcome::Failed;
+    } catch (const NotPlainAscii&) {
+        // Only a stream gets here: what it held before the byte is written already.
+        observer.Refused(Refusal::UndefinedPair, source);
+        return ThreeParameterOutcome::UndefinedPair;
     }
     return ThreeParameterOutcome::Converted;
 }

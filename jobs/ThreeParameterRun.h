@@ -41,6 +41,7 @@ struct ThreeParameterOptions {
 
 enum class ThreeParameterOutcome {
     Converted,
+    Unchanged,     // detected in the target encoding, or plain ASCII: copied as it was
     UnknownCode,   // refused: no file was touched
     SameFile,      // refused: the target is the source; no file was touched
     DbaseIntoUtf8, // refused: a dBASE table into UTF-8; no file was touched

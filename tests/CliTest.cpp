@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace morvex {
 
@@ -276,7 +278,8 @@ TEST_F(Cli, SameFileIsRefusedUntouched) {
     for (const std::string& target : {dir / "in", dir / "link"}) {
         test::RunResult result = RunProgram({kMorvex, dir / "in", target, "WL"});
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err, " Cilovy soubor nesmi mit stejne jmeno jako zdrojovy!\n");
+        EXPECT_EQ(result.err,
+                  "morvex: \"" + target + "\": cíl je zdrojový soubor, nic nezapsáno\n");
         EXPECT_EQ(ReadFile(dir / "in"), "\xE1\xE9");
     }
 }
@@ -318,7 +321,8 @@ TEST_F(Cli, LineEndsRefuseTheSourceAsTarget) {
         for (const char* command : {"--linux-win", "--win-linux"}) {
             test::RunResult result = RunProgram({kMorvex, command, dir / "a.txt", target});
             EXPECT_EQ(result.status, 2);
-            EXPECT_EQ(result.err, "Zdrojový a cílový soubor nemohou mít stejné jméno!\n");
+            EXPECT_EQ(result.err, "morvex: \"" + target +
+                                      "\": zdrojový a cílový soubor nemohou mít stejné jméno\n");
             EXPECT_EQ(ReadFile(dir / "a.txt"), "a\r\n");
         }
     }
@@ -347,27 +351,73 @@ TEST_F(Cli, InformationGoesToStandardOutput) {
     test::RunResult version = RunProgram({kMorvex, "--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "morvex " MORVEX_VERSION "\n");
+}
 
-    test::RunResult wrong = RunProgram({kMorvex, "only-one"});
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_TRUE(wrong.out.empty());
-    EXPECT_NE(wrong.err.find("Použití"), std::string::npos);
+TEST_F(Cli, AUsageErrorSaysWhatIsWrongInOneLine) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{"only-one"}, "chybí cíl a kód převodu"},
+        {{"ok.txt", "WU"}, "chybí kód převodu"},
+        {{"a", "b", "WU", "c"}, "příliš mnoho operandů"},
+        {{"-x", "a", "b", "WU"}, "neznámá volba \"-x\""},
+        {{"-i", "WU"}, "chybí soubory"},
+        {{"-r", "a", "b", "WU"}, "patří k převodu na místě (-i)"},
+        {{"-i", "--suffix=", "WU", "a"}, "--suffix potřebuje příponu"},
+        {{"-i", "--suffix=x", "--no-backup", "WU", "a"}, "nelze spojit"},
+        {{"--detect"}, "chybí soubor"},
+        {{"--list", "x"}, "--list nebere žádný operand"},
+        {{"--detect", "--list"}, "nelze spojit"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command = {kMorvex};
+        command.insert(command.end(), c.words.begin(), c.words.end());
+        const test::RunResult result = RunProgram(command);
+        SCOPED_TRACE(c.problem);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.out.empty());
+        EXPECT_NE(result.err.find(c.problem), std::string::npos) << result.err;
+        EXPECT_TRUE(result.err.starts_with("morvex: ")) << result.err;
+        EXPECT_TRUE(result.err.ends_with("\nmorvex: Zkuste morvex --help\n")) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    }
 }
 
 TEST_F(Cli, DetectNamesTheEncodingOfEachFile) {
     WriteFile(dir / "w.txt", "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2");
-    WriteFile(dir / "ascii.txt", "plain");
+    WriteFile(dir / "ascii.txt", "plain\r\nline\r\n");
+    WriteFile(dir / "bom.txt", "\xEF\xBB\xBFžluťoučký\nkůň\rx");
+    WriteFile(dir / "late.txt", Bytes(3000, 'a') + "\x9E\n");
+    WriteFile(dir / "odd.txt", "\x80\x81\n");
     test::RunResult found = RunProgram({kMorvex, "--detect", dir / "w.txt"});
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(found.out, dir / "w.txt" +
-                             ": WINDOWS 1250; Autodetekce: kameník-0 latin 852-0 win 1250-2 iso "
-                             "8859_2-0 KOI8-0 mac-0 utf8-0\n");
+                             ": WINDOWS 1250; bez konců řádků; Autodetekce: kameník-0 latin 852-0 "
+                             "win 1250-2 iso 8859_2-0 KOI8-0 mac-0 utf8-0\n");
+    // Plain ASCII is an answer of its own; line ends and a byte-order mark are told.
+    test::RunResult more = RunProgram({kMorvex, "--detect", dir / "ascii.txt", dir / "bom.txt"});
+    EXPECT_EQ(more.status, 0) << more.err;
+    EXPECT_NE(more.out.find("ascii.txt: ASCII; konce řádků CR LF; Autodetekce: kameník-0"),
+              std::string::npos)
+        << more.out;
+    EXPECT_NE(more.out.find("bom.txt: UNICODE UTF-8 s BOM; konce řádků smíšené;"),
+              std::string::npos)
+        << more.out;
+    // High bytes and no encoding: 2, also where they come only after the bytes examined.
+    for (const char* name : {"late.txt", "odd.txt"}) {
+        test::RunResult none = RunProgram({kMorvex, "--detect", dir / name});
+        EXPECT_EQ(none.status, 2) << name;
+        EXPECT_NE(none.out.find(": kódování nenalezeno; konce řádků LF;"), std::string::npos)
+            << none.out;
+    }
+    // A file that cannot be read: 1 and the reason on standard error.
     test::RunResult partly =
-        RunProgram({kMorvex, "--detect", dir / "w.txt", dir / "ascii.txt", dir / "none"});
+        RunProgram({kMorvex, "--detect", dir / "w.txt", dir / "odd.txt", dir / "none"});
     EXPECT_EQ(partly.status, 1);
-    EXPECT_NE(partly.out.find("ascii.txt: kódování nenalezeno; Autodetekce: kameník-0"),
-              std::string::npos);
-    EXPECT_NE(partly.out.find("none: Nemohu otevřít soubor"), std::string::npos);
+    EXPECT_EQ(std::count(partly.out.begin(), partly.out.end(), '\n'), 2) << partly.out;
+    EXPECT_EQ(partly.err, "morvex: \"" + (dir / "none") + "\": " + std::strerror(ENOENT) + "\n");
 }
 
 // Runs morvex through a shell for its redirections; names are passed as arguments.
@@ -405,14 +455,16 @@ TEST_F(Cli, BinaryFilesAreToldAndLeftAlone) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find("picture.png\": binární soubor, nepřeveden"), std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find("převedeno 1, přeskočeno 1, selhalo 0"), std::string::npos)
+        EXPECT_NE(run.err.find("převedeno 1, beze změny 0, přeskočeno 1, odmítnuto 0, selhalo 0"),
+                  std::string::npos)
             << run.err;
         EXPECT_EQ(ReadFile(dir / "d/picture.png"), png);
         EXPECT_EQ(ReadFile(dir / "d/text.txt"), "žluťoučký kůň");
     }
     const test::RunResult detect = RunProgram({kMorvex, "--detect", dir / "d/picture.png"});
-    EXPECT_NE(detect.out.find("picture.png: binární soubor;"), std::string::npos) << detect.out;
-    EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "d/picture.png"}).out, "-\n");
+    EXPECT_EQ(detect.out, dir / "d/picture.png" + ": binární soubor\n");
+    EXPECT_EQ(detect.status, 0);
+    EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "d/picture.png"}).out, "BINARY\n");
 }
 
 TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
@@ -469,7 +521,9 @@ TEST_F(Cli, InPlaceConvertsEveryFileAndGoesOnAfterAFailure) {
     EXPECT_NE(result.err.find(dir / "none.txt\": No such file"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(dir / "b.txt"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("převedeno 2, přeskočeno 2, selhalo 2"), std::string::npos)
+    // d.bak and e.txt (whose backup name is taken) are refused, b.txt and none.txt fail.
+    EXPECT_NE(result.err.find("převedeno 2, beze změny 0, přeskočeno 0, odmítnuto 2, selhalo 2"),
+              std::string::npos)
         << result.err;
     for (const char* name : {"a", "c"}) {
         EXPECT_EQ(ReadFile(dir / (std::string(name) + ".txt")), MasterText()) << name;
@@ -493,19 +547,26 @@ TEST_F(Cli, AFolderOfMixedEncodingsDetectedAndConvertedIntoUtf8) {
     }
     WriteFile(dir / "mixed/ascii.txt", "nothing to detect\n");
     WriteFile(dir / "mixed/sub/W.txt", InEncoding(Encoding::W, MasterText()));
-    test::RunResult result = RunProgram({kMorvex, "-i", "AU", dir / "mixed"});
+    test::RunResult result = RunProgram({kMorvex, "-i", "-v", "AU", dir / "mixed"});
     EXPECT_EQ(result.status, 0) << result.err;
     for (Encoding encoding : encodings) {
         const std::string name = dir / ("mixed/" + std::string(Describe(encoding).letter));
         EXPECT_EQ(ReadFile(name + ".txt"), MasterText()) << name;
-        if (encoding != Encoding::U) { // UTF-8 into UTF-8 has no conversion: left alone
+        if (encoding != Encoding::U) { // UTF-8 already: left alone
             EXPECT_EQ(ReadFile(name + ".bak"), InEncoding(encoding, MasterText())) << name;
         }
     }
     EXPECT_EQ(ReadFile(dir / "mixed/ascii.txt"), "nothing to detect\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "mixed/ascii.bak"));
-    EXPECT_NE(result.err.find("ascii.txt\": kódování nenalezeno"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("U.txt\": už je v kódování UNICODE UTF-8, soubor nepřeveden"),
+    EXPECT_NE(result.err.find("ascii.txt\": beze změny, čisté ASCII"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("U.txt\": beze změny, už je v kódování UNICODE UTF-8"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("W.txt\": převeden\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("sub\": podsložka, přeskočena (bez -r)"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("převedeno 6, beze změny 2, přeskočeno 1, odmítnuto 0, selhalo 0"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(ReadFile(dir / "mixed/sub/W.txt"), InEncoding(Encoding::W, MasterText()));
@@ -523,8 +584,8 @@ TEST_F(Cli, DetectCanPrintJustTheCodeLetterForScripts) {
     WriteFile(dir / "ascii.txt", "plain");
     test::RunResult result = RunProgram(
         {kMorvex, "--detect", "--code", dir / "w.txt", dir / "k8.txt", dir / "ascii.txt"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "W\nK8\n-\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "W\nK8\nASCII\n");
 }
 
 TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
@@ -564,6 +625,214 @@ TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
     EXPECT_EQ(complete("morvex --in", 1), "--in-place");
     EXPECT_EQ(complete("morvex in", 1), "");       // a file name: bash's own completion
     EXPECT_EQ(complete("morvex -- -i wu", 3), ""); // after --, -i is a file name
+}
+
+const Bytes kWindowsText = "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2\n"; // žluťoučký kůň
+const Bytes kUtf8Text = "žluťoučký kůň\n";
+
+TEST_F(Cli, ANameThatExistsIsThatNameAndOnlyOneThatDoesNotIsAMask) {
+    for (const char* name : {"a[1].txt", "a1.txt", "star*.txt", "starA.txt", "x1.txt",
+                             "Faktury [2019]/f.txt", "\xE9\xE8.txt"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+        WriteFile(dir / name, kWindowsText);
+    }
+    const auto run = [&](const std::vector<std::string>& words) {
+        std::vector<std::string> command = {
+            "sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", dir.Path().string(), kMorvex,
+            "-i", "WU"};
+        command.insert(command.end(), words.begin(), words.end());
+        return RunProgram(command);
+    };
+    // Names with wildcards, a folder with brackets, a name that is no UTF-8.
+    test::RunResult named = run({"a[1].txt", "star*.txt", "Faktury [2019]", "\xE9\xE8.txt"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    for (const char* name : {"a[1].txt", "star*.txt", "Faktury [2019]/f.txt", "\xE9\xE8.txt"}) {
+        EXPECT_EQ(ReadFile(dir / name), kUtf8Text) << name;
+    }
+    for (const char* name : {"a1.txt", "starA.txt"}) {
+        EXPECT_EQ(ReadFile(dir / name), kWindowsText) << name;
+    }
+    // A mask matches in its folder; one that matches nothing, or a name that is not
+    // there, is a failure; after "--" nothing is a mask.
+    test::RunResult mask = run({"x?.txt"});
+    EXPECT_EQ(mask.status, 0) << mask.err;
+    EXPECT_EQ(ReadFile(dir / "x1.txt"), kUtf8Text);
+    test::RunResult nothing = run({"q*.txt"});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.err.find("morvex: \"q*.txt\": žádný soubor neodpovídá masce"),
+              std::string::npos)
+        << nothing.err;
+    test::RunResult literal = run({"--", "a?.txt"});
+    EXPECT_EQ(literal.status, 1);
+    EXPECT_NE(literal.err.find("\"a?.txt\": " + std::string(std::strerror(ENOENT))),
+              std::string::npos)
+        << literal.err;
+    EXPECT_EQ(ReadFile(dir / "a1.txt"), kWindowsText);
+}
+
+TEST_F(Cli, DetectingCodesPassThroughWhatNeedsNoConversion) {
+    // Through a pipe: text in the target encoding already, and plain ASCII.
+    for (const Bytes& text : {kUtf8Text, Bytes("hello\n")}) {
+        const test::RunResult result = RunProgram({kMorvex, "-", "-", "AU"}, text);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, text);
+    }
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "AW"}, kWindowsText).out, kWindowsText);
+    // Into a file, and in place (left as it is, no backup).
+    WriteFile(dir / "u.txt", kUtf8Text);
+    WriteFile(dir / "ascii.txt", "plain\n");
+    ASSERT_EQ(RunProgram({kMorvex, dir / "u.txt", dir / "out.txt", "au"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "out.txt"), kUtf8Text);
+    const test::RunResult inPlace =
+        RunProgram({kMorvex, "-i", "AU", dir / "u.txt", dir / "ascii.txt"});
+    EXPECT_EQ(inPlace.status, 0) << inPlace.err;
+    EXPECT_NE(inPlace.err.find("převedeno 0, beze změny 2,"), std::string::npos) << inPlace.err;
+    EXPECT_EQ(test::FolderListing(dir.Path()).size(), 3u);
+    // High bytes and no encoding found: refused, nothing written, also where they
+    // come only after the start detection examines.
+    WriteFile(dir / "odd.txt", "\x80\x81\n");
+    WriteFile(dir / "late.txt", Bytes(5000, 'a') + kWindowsText);
+    for (const char* name : {"odd.txt", "late.txt"}) {
+        SCOPED_TRACE(name);
+        const Bytes before = ReadFile(dir / name);
+        const test::RunResult file = RunProgram({kMorvex, dir / name, dir / "new.txt", "AU"});
+        EXPECT_EQ(file.status, 2);
+        EXPECT_NE(file.err.find("kódování nenalezeno"), std::string::npos) << file.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+        EXPECT_EQ(RunProgram({kMorvex, "-", dir / "new.txt", "AU"}, before).status, 2);
+        EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+        EXPECT_EQ(RunProgram({kMorvex, "-i", "AU", dir / name}).status, 2);
+        EXPECT_EQ(ReadFile(dir / name), before);
+    }
+    EXPECT_EQ(test::FolderListing(dir.Path()).size(), 5u); // no backup, no temporary file
+}
+
+TEST_F(Cli, InPlaceStatusesAreTheSameInEveryForm) {
+    struct Case {
+        const char* name;
+        Bytes content;
+        const char* code;
+        int status;
+    };
+    const Bytes table = OneRecordTable("\xE1\xE1", "12");
+    const Case cases[] = {
+        {"text.txt", kWindowsText, "WU", 0},
+        {"picture.png", Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12), "WU", 0}, // binary: passed over
+        {"link.txt", "", "WU", 0},                                          // a symbolic link
+        {"folder", "", "WU", 0},                                            // its subfolder
+        {"old.bak", kWindowsText, "WU", 2},                                 // a backup
+        {"data.dbf", table, "WU", 2},                                       // a table into UTF-8
+        {"odd.txt", "\x80\x81\n", "AU", 2},                                 // no encoding found
+        {"taken.txt", kWindowsText, "WU", 2},                               // backup name taken
+        {"text.txt", kWindowsText, "XY", 2},                                // unknown code
+        {"missing.txt", "", "WU", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir place;
+        if (std::string(c.name) == "link.txt") {
+            WriteFile(place / "target.txt", kWindowsText);
+            std::filesystem::create_symlink("target.txt", place / c.name);
+        } else if (std::string(c.name) == "folder") {
+            std::filesystem::create_directories(place / "folder/sub");
+            WriteFile(place / "folder/sub/s.txt", kWindowsText);
+        } else if (std::string(c.name) != "missing.txt") {
+            WriteFile(place / c.name, c.content);
+        }
+        if (std::string(c.name) == "taken.txt") {
+            WriteFile(place / "taken.bak", "older");
+        }
+        const auto before = test::FolderListing(place.Path());
+        const test::RunResult result = RunProgram({kMorvex, "-i", c.code, place / c.name});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.status != 0) {
+            EXPECT_EQ(test::FolderListing(place.Path()), before);
+            EXPECT_TRUE(result.err.starts_with("morvex: ")) << result.err;
+        }
+    }
+}
+
+TEST_F(Cli, BackupsAreNamedAsAskedOrNotKept) {
+    WriteFile(dir / "index.html", kWindowsText);
+    WriteFile(dir / "index.htm", kWindowsText);
+    WriteFile(dir / "config.php", kWindowsText);
+    ::chmod((dir / "config.php").c_str(), 0640);
+    const test::RunResult suffix =
+        RunProgram({kMorvex, "-i", "--suffix=.orig", "WU", dir / "index.html", dir / "index.htm"});
+    EXPECT_EQ(suffix.status, 0) << suffix.err;
+    EXPECT_EQ(ReadFile(dir / "index.html.orig"), kWindowsText);
+    EXPECT_EQ(ReadFile(dir / "index.htm.orig"), kWindowsText);
+    EXPECT_EQ(ReadFile(dir / "index.html"), kUtf8Text);
+    // A second run over the folder leaves the backups of the first alone.
+    const test::RunResult again =
+        RunProgram({kMorvex, "-i", "-v", "--suffix", ".orig", "AU", dir.Path().string()});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("index.html.orig\": záložní soubor, přeskočen"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(ReadFile(dir / "index.html.orig"), kWindowsText);
+    EXPECT_EQ(ReadFile(dir / "config.php"), kUtf8Text); // converted by the second run
+    EXPECT_EQ(ReadFile(dir / "config.php.orig"), kWindowsText);
+    // Without a backup: the file replaced whole, its mode kept, nothing beside it.
+    std::filesystem::create_directory(dir / "web");
+    WriteFile(dir / "web/config.php", kWindowsText);
+    ::chmod((dir / "web/config.php").c_str(), 0640);
+    ASSERT_EQ(RunProgram({kMorvex, "-i", "--no-backup", "WU", dir / "web/config.php"}).status, 0);
+    EXPECT_EQ(test::FolderListing(dir / "web"),
+              (std::map<std::string, Bytes>{{"config.php", kUtf8Text}}));
+    EXPECT_EQ(std::filesystem::status(dir / "web/config.php").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
+TEST_F(Cli, RecursionEntersSubfoldersButNoLinkAndMatchesAtEveryLevel) {
+    for (const char* name :
+         {"web/a.htm", "web/b.txt", "web/sub/c.htm", "web/sub/deeper/d.htm", "elsewhere/e.htm"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+        WriteFile(dir / name, kWindowsText);
+    }
+    WriteFile(dir / "web/sub/old.bak", kWindowsText);
+    WriteFile(dir / "web/sub/picture.htm", Bytes("GIF89a\0\0", 8));
+    std::filesystem::create_directory_symlink("../elsewhere", dir / "web/sub/link");
+    const test::RunResult masked = RunProgram({kMorvex, "-i", "-r", "WU", dir / "web/*.htm"});
+    EXPECT_EQ(masked.status, 0) << masked.err;
+    for (const char* name : {"web/a.htm", "web/sub/c.htm", "web/sub/deeper/d.htm"}) {
+        EXPECT_EQ(ReadFile(dir / name), kUtf8Text) << name;
+    }
+    for (const char* name : {"web/b.txt", "elsewhere/e.htm", "web/sub/old.bak"}) {
+        EXPECT_EQ(ReadFile(dir / name), kWindowsText) << name;
+    }
+    EXPECT_EQ(ReadFile(dir / "web/sub/picture.htm"), Bytes("GIF89a\0\0", 8));
+    const test::RunResult all = RunProgram({kMorvex, "-ir", "AU", dir / "web"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(ReadFile(dir / "web/b.txt"), kUtf8Text);
+    EXPECT_EQ(ReadFile(dir / "elsewhere/e.htm"), kWindowsText);
+    EXPECT_NE(all.err.find("převedeno 1, beze změny 3, přeskočeno 6,"), std::string::npos)
+        << all.err;
+}
+
+TEST_F(Cli, KeepDateQuietAndVerbose) {
+    WriteFile(dir / "a.txt", kWindowsText);
+    WriteFile(dir / "b.txt", kWindowsText);
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "a.txt").c_str(), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "b.txt").c_str(), old, 0), 0);
+    const test::RunResult quiet = RunProgram({kMorvex, "-i", "-q", "-k", "WU", dir / "a.txt"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+    const test::RunResult verbose = RunProgram({kMorvex, "-i", "--verbose", "WU", dir / "b.txt"});
+    EXPECT_EQ(verbose.err, "morvex: \"" + (dir / "b.txt") +
+                               "\": převeden\nmorvex: převedeno 1, beze změny 0, přeskočeno 0, "
+                               "odmítnuto 0, selhalo 0\n");
+    ASSERT_EQ(::stat((dir / "b.txt").c_str(), &st), 0);
+    EXPECT_GT(st.st_mtim.tv_sec, 1000000000);
+    // Quiet still tells what went wrong.
+    const test::RunResult failed = RunProgram({kMorvex, "-i", "-q", "WU", dir / "none.txt"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("none.txt"), std::string::npos);
 }
 
 TEST_F(Cli, GnuParallelConvertsAFolderAsTheReadmeShows) {

@@ -459,7 +459,8 @@ TEST_F(Faults, WithoutHardLinksOrRenameFlagsTheInPlaceRunStillKeepsEveryByte) {
         EXPECT_EQ(outcome.converted, 1) << label;
         EXPECT_EQ(outcome.failed, 0)
             << label << (observer.failures.empty() ? "" : observer.failures[0]);
-        EXPECT_EQ(outcome.skipped, 2) << label; // the taken backup, and the file it belongs to
+        EXPECT_EQ(outcome.skipped, 1) << label; // the backup itself
+        EXPECT_EQ(outcome.refused, 1) << label; // the file whose backup name it takes
         EXPECT_EQ(ReadFile(folder / "text.bak"), LetterText(5000)) << label;
         EXPECT_EQ(
             ReadFile(folder / "text.txt"),
@@ -670,8 +671,9 @@ TEST_F(Faults, OnAnExFatStickInPlaceKeepsEveryFileAndItsBackup) {
     WriteFile(folder / "b.txt", LetterText(50));
     WriteFile(folder / "B.BAK", "older backup"); // b.txt's backup name, in other letters
     const test::RunResult result = test::RunProgram({kMorvex, "-i", "WL", folder});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("převedeno 1, přeskočeno 2, selhalo 0"), std::string::npos)
+    EXPECT_EQ(result.status, 2) << result.err; // b.txt refused: its backup name is taken
+    EXPECT_NE(result.err.find("převedeno 1, beze změny 0, přeskočeno 1, odmítnuto 1, selhalo 0"),
+              std::string::npos)
         << result.err;
     const std::map<std::string, Bytes> expected = {
         {"a.bak", LetterText(5000)},

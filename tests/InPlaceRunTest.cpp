@@ -54,7 +54,8 @@ TEST_F(InPlaceRun, ConvertsAFileAndKeepsTheOriginalAsItsBackup) {
     EXPECT_EQ(fs::status(dir / "text.txt").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(observer.reports,
-              Strings{"converting " + (dir / "text.bak") + " -> " + (dir / "text.txt")});
+              (Strings{"converting " + (dir / "text.bak") + " -> " + (dir / "text.txt"),
+                       "converted " + (dir / "text.txt")}));
     EXPECT_EQ(test::FolderListing(dir.Path()).size(), 2u); // no temporary file is left
 }
 
@@ -171,7 +172,8 @@ TEST_F(InPlaceRun, FolderRunConvertsRegularFilesOnlyInNameOrder) {
     ASSERT_EQ(::mkfifo((dir / "d/pipe").c_str(), 0600), 0);
     const RunOutcome outcome = RunFolder(dir / "d/*.*");
     EXPECT_EQ(outcome.converted, 2);
-    EXPECT_EQ(outcome.skipped, 5);
+    EXPECT_EQ(outcome.skipped, 4);
+    EXPECT_EQ(outcome.refused, 1);                 // a.txt: its backup name is taken
     EXPECT_EQ(ReadFile(dir / "d/a.htm"), kLatin2); // first by name: a.bak is its backup
     EXPECT_EQ(ReadFile(dir / "d/a.bak"), kWindows);
     EXPECT_EQ(ReadFile(dir / "d/a.txt"), kWindows); // its backup name was taken
@@ -305,7 +307,7 @@ TEST_F(InPlaceRun, FolderRunWithDetectionSkipsFilesItCannotConvert) {
     request.source = std::nullopt;
     const RunOutcome outcome = RunFolder(dir / "d/*");
     EXPECT_EQ(outcome.converted, 1);
-    EXPECT_EQ(outcome.skipped, 1);
+    EXPECT_EQ(outcome.refused, 1);
     EXPECT_FALSE(outcome.refusal);
     EXPECT_EQ(ReadFile(dir / "d/a.txt"), kLatin2);
     EXPECT_EQ(ReadFile(dir / "d/b.txt"), "žluťoučký\n");

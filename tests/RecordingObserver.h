@@ -25,9 +25,14 @@ public:
         reports.push_back(std::string("refused ") + names[static_cast<int>(refusal)] + " " + file);
     }
     void Skipped(const std::string& file, Skip reason) override {
-        static const char* const names[] = {"empty", "not regular", "backup file", "backup taken",
-                                            "binary"};
+        static const char* const names[] = {"empty",        "not regular", "backup file",
+                                            "backup taken", "binary",      "subfolder"};
         reports.push_back(std::string("skipped ") + names[static_cast<int>(reason)] + " " + file);
+    }
+    void Converted(const std::string& file) override { reports.push_back("converted " + file); }
+    void Unchanged(const std::string& file, std::optional<Encoding> encoding) override {
+        reports.push_back("unchanged " + file + " " +
+                          (encoding ? std::string(Describe(*encoding).letter) : "ascii"));
     }
     void Failed(const FileError& error) override {
         failures.push_back(error.what());

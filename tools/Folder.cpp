@@ -30,6 +30,24 @@ std::shared_ptr<const Folder> Folder::Open(const std::string& path) {
     return std::shared_ptr<const Folder>(new Folder(fd, std::move(prefix), st));
 }
 
+std::shared_ptr<const Folder> Folder::OpenSubfolder(const std::string& name) const {
+    const std::string shown = PathOf(name);
+    int fd;
+    do {
+        fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw FileError(shown, errno == ELOOP ? ENOTDIR : errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError(shown, error);
+    }
+    return std::shared_ptr<const Folder>(new Folder(fd, shown + '/', st));
+}
+
 std::pair<std::shared_ptr<const Folder>, std::string> Folder::OfFile(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {

@@ -20,6 +20,9 @@ public:
     // Opens the folder `path` ("" is the working folder). The path is followed as
     // given: the user named it. Throws FileError.
     static std::shared_ptr<const Folder> Open(const std::string& path);
+    // The folder `name` inside this one, never through a symbolic link. Throws
+    // FileError.
+    std::shared_ptr<const Folder> OpenSubfolder(const std::string& name) const;
     // The folder of `path` and its last part: "a/b.txt" gives "a/" and "b.txt".
     static std::pair<std::shared_ptr<const Folder>, std::string> OfFile(const std::string& path);
 

@@ -48,6 +48,7 @@ int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
     }
     switch (*window.CommandLineOutcome()) {
     case morvex::ThreeParameterOutcome::Converted:
+    case morvex::ThreeParameterOutcome::Unchanged:
         return 0;
     case morvex::ThreeParameterOutcome::Failed:
         return 1;
