@@ -465,9 +465,14 @@ std::string Misfit(const Arguments& arguments) {
     if (count == 0) {
         return "chybí zdroj, cíl a kód převodu";
     }
-    if (count < 3) {
-        return count == 1 ? "chybí cíl a kód převodu (nebo -i pro převod na místě)"
-                          : "chybí kód převodu";
+    if (count == 1) {
+        return "chybí cíl a kód převodu (nebo -i pro převod na místě)";
+    }
+    if (count == 2) {
+        // "morvex a.txt WU": a code where the target belongs.
+        return ReadConversionPair(arguments.operands[1].word, PairSet::CommandLine)
+                   ? "chybí cíl; na místě převádí morvex -i KÓD SOUBOR"
+                   : "chybí kód převodu";
     }
     return count > 3 ? "příliš mnoho operandů (převod více souborů na místě je -i)" : "";
 }

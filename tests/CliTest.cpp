@@ -360,7 +360,8 @@ TEST_F(Cli, AUsageErrorSaysWhatIsWrongInOneLine) {
     };
     const Case cases[] = {
         {{"only-one"}, "chybí cíl a kód převodu"},
-        {{"ok.txt", "WU"}, "chybí kód převodu"},
+        {{"ok.txt", "WU"}, "chybí cíl; na místě převádí morvex -i KÓD SOUBOR"},
+        {{"ok.txt", "out.txt"}, "chybí kód převodu"},
         {{"a", "b", "WU", "c"}, "příliš mnoho operandů"},
         {{"-x", "a", "b", "WU"}, "neznámá volba \"-x\""},
         {{"-i", "WU"}, "chybí soubory"},
