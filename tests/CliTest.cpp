@@ -624,6 +624,9 @@ TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
     EXPECT_EQ(complete("morvex -i a", 2), codes("A"));
     EXPECT_EQ(codes("A").substr(0, 11), "AW AL AI AK");
     EXPECT_EQ(complete("morvex --in", 1), "--in-place");
+    EXPECT_EQ(complete("morvex --su", 1), "--suffix=");
+    EXPECT_EQ(complete("morvex -ir wu", 2), "WUS WU");            // -i among other letters
+    EXPECT_EQ(complete("morvex -i --suffix .o wu", 4), "WUS WU"); // the suffix is no code
     EXPECT_EQ(complete("morvex in", 1), "");       // a file name: bash's own completion
     EXPECT_EQ(complete("morvex -- -i wu", 3), ""); // after --, -i is a file name
 }
