@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,19 +35,10 @@ void OnlyGraveMessages(QtMsgType type, const QMessageLogContext&, const QString&
     }
 }
 
-// Started with three parameters and no display to show the window on: the window
-// converts the file offscreen, exactly as it would on a screen, and tells the outcome
-// by the exit status: 0 converted, 1 a file could not be read or written, 2 refused.
-int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
-    morvex::ConsoleDesktop desktop;
-    morvex::TForm1 window(desktop, parameters);
-    window.FormActivate(); // the window becomes active: the command-line check runs
-    if (!window.CommandLineOutcome()) {
-        std::fprintf(stderr, "morvex32: \"%s\" neexistuje, nelze jej číst nebo je prázdný.\n",
-                     parameters[0].c_str());
-        return 1;
-    }
-    switch (*window.CommandLineOutcome()) {
+// The exit status of a three-parameter run, on a screen or offscreen alike: 0
+// converted, 1 a file could not be read or written, 2 refused.
+int StatusOf(morvex::ThreeParameterOutcome outcome) {
+    switch (outcome) {
     case morvex::ThreeParameterOutcome::Converted:
     case morvex::ThreeParameterOutcome::Unchanged:
         return 0;
@@ -60,6 +52,21 @@ int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
         break;
     }
     return 2;
+}
+
+// Started with three parameters and no display to show the window on: the window
+// converts the file offscreen, exactly as it would on a screen, and tells the outcome
+// by the exit status.
+int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
+    morvex::ConsoleDesktop desktop;
+    morvex::TForm1 window(desktop, parameters);
+    window.FormActivate(); // the window becomes active: the command-line check runs
+    if (!window.CommandLineOutcome()) {
+        std::fprintf(stderr, "morvex32: \"%s\" neexistuje, nelze jej číst nebo je prázdný.\n",
+                     parameters[0].c_str());
+        return 1;
+    }
+    return StatusOf(*window.CommandLineOutcome());
 }
 
 void PrintHelp() {
@@ -134,5 +141,11 @@ int main(int argc, char** argv) {
     if (parameters.size() == 1) {
         window.OpenFile(parameters[0]);
     }
-    return application.exec();
+    const int status = application.exec();
+    // A three-parameter run closed the window after its messages: its outcome is the
+    // program's status, as offscreen.
+    if (const std::optional<morvex::ThreeParameterOutcome> outcome = window.CommandLineOutcome()) {
+        return StatusOf(*outcome);
+    }
+    return status;
 }
