@@ -1,5 +1,6 @@
 #include "DesktopServices.h"
 
+#include "HelpViewer.h"
 #include "tools/Tools.h"
 
 #include <QApplication>
@@ -103,7 +104,13 @@ std::unique_ptr<QPrinter> QtDesktop::DefaultPrinter() {
 }
 
 void QtDesktop::OpenDocument(const QString& path) {
-    ShellOpen(path.toStdString());
+    // The desktop's browser where there is one; never this program, which would show
+    // the page's source as text.
+    if (BrowserForHtmlElsewhere()) {
+        ShellOpen(path.toStdString());
+        return;
+    }
+    ShowHelpViewer(path);
 }
 
 } // namespace morvex
