@@ -289,7 +289,7 @@ void TForm1::ConvertPane() {
     }
     ConvertFile(*conversion_, removeWorkFiles.first, removeWorkFiles.second, WindowDbaseOptions());
     const auto size = static_cast<std::size_t>(FileSizeOf(removeWorkFiles.second));
-    Memo2->setPlainText(PaneText(ReadFileBytes(workFile2_, size)));
+    ReplacePaneText(Memo2, PaneText(ReadFileBytes(workFile2_, size)));
 }
 
 void TForm1::FinalReset(const QString& keptTitle) {

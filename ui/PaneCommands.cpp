@@ -88,10 +88,25 @@ void TForm1::Guarded(const std::function<void()>& command) {
 
 void TForm1::BitBtn8Click() {
     Guarded([this] {
-        desktop_.RunOpenDialog(this, OpenDialog1); // after Cancel, the name it held
+        // Cancel loads nothing: reloading the name the dialog held would put that file
+        // over what the pane holds now.
+        if (!desktop_.RunOpenDialog(this, OpenDialog1)) {
+            return;
+        }
         Edit1->setText(OpenDialog1.fileName);
         LoadInputPane(LocalName(Edit1->text()));
     });
+}
+
+void TForm1::ReplacePaneText(QPlainTextEdit* pane, const QString& text) {
+    // Through a cursor, as one step of the pane's undo (setPlainText and clear would
+    // forget the history): Ctrl+Z brings the old text back.
+    QTextCursor all(pane->document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    all.endEditBlock();
+    pane->moveCursor(QTextCursor::Start);
 }
 
 void TForm1::OpenFile(const std::string& name) {
@@ -101,8 +116,8 @@ void TForm1::OpenFile(const std::string& name) {
 
 void TForm1::LoadInputPane(const std::string& name) {
     if (FileSizeOf(name) <= kWholeLoadLimit) {
-        Memo1->setPlainText(
-            PaneText(ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit))));
+        ReplacePaneText(Memo1,
+                        PaneText(ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit))));
         return;
     }
     // Too big for the pane: its start goes in after the pane's last line, which an
@@ -150,12 +165,12 @@ void TForm1::BitBtn6Click() {
 }
 
 void TForm1::BitBtn4Click() {
-    Memo1->clear();
+    ReplacePaneText(Memo1, {});
     Memo1->setFocus();
 }
 
 void TForm1::BitBtn7Click() {
-    Memo2->clear();
+    ReplacePaneText(Memo2, {});
 }
 
 void TForm1::PrintPane(const QPlainTextEdit* pane) {

@@ -409,10 +409,8 @@ void TForm1::ConnectCommands() {
     for (QLineEdit* field : {Edit1, Edit2}) {
         connect(field, &QLineEdit::returnPressed, BitBtn1, &QPushButton::click);
     }
-    // The menu's Ctrl+X wins over the text fields' own (cut).
-    for (QWidget* field : std::initializer_list<QWidget*>{Memo1, Memo2, Edit1, Edit2}) {
-        field->installEventFilter(this);
-    }
+    // In the panes and fields Ctrl+X cuts, as in every editor: the text fields take
+    // the standard editing keys before the menu's shortcut. Elsewhere it is "Konec".
     // Hints are plain text: Qt would read one with a tag in it as rich text.
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (!widget->toolTip().isEmpty()) {
@@ -486,11 +484,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == CheckBox1 || watched == CheckBox2) {
         return WordWrapMouseEvent(static_cast<QCheckBox*>(watched), event) ||
                QMainWindow::eventFilter(watched, event);
-    }
-    if (event->type() == QEvent::ShortcutOverride &&
-        static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_X)) {
-        event->ignore(); // not the field's: the shortcut map hands it to "Konec"
-        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

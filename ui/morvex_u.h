@@ -177,6 +177,8 @@ private:
     void Konec1Click();
     void SavePane(const QPlainTextEdit* pane);
     void LoadInputPane(const std::string& name);
+    // Replaces a pane's whole text as one step of its undo.
+    static void ReplacePaneText(QPlainTextEdit* pane, const QString& text);
     // Every line as displayed, the empty one after a final line break included.
     static QStringList LinesAsShown(const QPlainTextEdit* pane);
     void PrintPane(const QPlainTextEdit* pane);

@@ -229,6 +229,27 @@ private slots:
         QVERIFY(Memo1(window)->hasFocus());
     }
 
+    void clearingAndLoadingCanBeUndone() {
+        WriteFile(*dir / "a.txt", "loaded\r\n");
+        Memo1(window)->setPlainText("typed by hand");
+        Load(*dir / "a.txt");
+        QCOMPARE(Memo1(window)->toPlainText(), QString("loaded\n"));
+        Memo1(window)->undo();
+        QCOMPARE(Memo1(window)->toPlainText(), QString("typed by hand"));
+        BitBtn4(window)->click();
+        QCOMPARE(Memo1(window)->toPlainText(), QString());
+        Memo1(window)->undo();
+        QCOMPARE(Memo1(window)->toPlainText(), QString("typed by hand"));
+        Memo2(window)->setPlainText("converted");
+        BitBtn7(window)->click();
+        Memo2(window)->undo();
+        QCOMPARE(Memo2(window)->toPlainText(), QString("converted"));
+        // Cancel in the dialog loads nothing, not even the name it held before.
+        desktop->openAnswers.enqueue(QString());
+        BitBtn8(window)->click();
+        QCOMPARE(Memo1(window)->toPlainText(), QString("typed by hand"));
+    }
+
     void printsTheChosenPaneIntoTheDefaultPrinter() {
         desktop->printFile = Q(*dir / "input.pdf");
         QStringList lines;

@@ -8,6 +8,7 @@
 #include "ui/PaneText.h"
 #include "ui/morvex_u.h"
 
+#include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -577,15 +578,24 @@ private slots:
         QVERIFY(qAbs(window->ContentScale() - 1.22 * 1.05) < 1e-9);
     }
 
-    void controlXEndsTheProgramEvenInAPane() {
+    void controlXCutsInAPaneAndEndsTheProgramElsewhere() {
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        Memo1(window)->setPlainText("text");
-        Memo1(window)->selectAll();
-        Memo1(window)->setFocus();
-        QTest::keyClick(Memo1(window), Qt::Key_X, Qt::ControlModifier);
+        for (QWidget* field : std::initializer_list<QWidget*>{Memo1(window), Edit1(window)}) {
+            Memo1(window)->setPlainText("text");
+            Memo1(window)->selectAll();
+            Edit1(window)->setText("text");
+            Edit1(window)->selectAll();
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+            QVERIFY(!window->Closed());
+            QCOMPARE(field == Memo1(window) ? Memo1(window)->toPlainText() : Edit1(window)->text(),
+                     QString()); // cut, as in every editor
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString("text"));
+        }
+        BitBtn1(window)->setFocus();
+        QTest::keyClick(BitBtn1(window), Qt::Key_X, Qt::ControlModifier);
         QVERIFY(window->Closed());
-        QCOMPARE(Memo1(window)->toPlainText(), QString("text")); // nothing was cut
     }
 };
 
