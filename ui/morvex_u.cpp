@@ -17,9 +17,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <span>
@@ -34,6 +37,49 @@ Widget* Named(const char* name, Arguments&&... arguments) {
     widget->setObjectName(name);
     return widget;
 }
+
+// The application's style with two things a keyboard user needs: the menu bar that
+// Alt alone reaches (Fusion leaves that to the Windows style), and a mark on the
+// button that has the focus (Fusion draws "Převeď", the default button, the same
+// with the focus and without).
+class KeyboardStyle : public QProxyStyle {
+public:
+    explicit KeyboardStyle(QObject* owner) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_PushButton) {
+            MarkFocus(option, painter);
+        }
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ToolButton) {
+            MarkFocus(option, painter);
+        }
+    }
+
+private:
+    static void MarkFocus(const QStyleOption* option, QPainter* painter) {
+        if (!(option->state & State_HasFocus)) {
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option->palette.highlight().color(), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(2, 2, -2, -2), 2, 2);
+        painter->restore();
+    }
+};
 
 // A button of the window's encoding groups and the encoding it stands for.
 struct EncodingButton {
@@ -85,6 +131,7 @@ HalfParts CreateHalf(std::span<const char* const, 11> names,
     auto* frame = Named<QGroupBox>(names[2], names[3]);
     parts.pane = Named<QPlainTextEdit>(names[4]);
     parts.pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    parts.pane->setTabChangesFocus(true); // Ctrl+Tab inserts a tab (eventFilter)
     (new QVBoxLayout(frame))->addWidget(parts.pane);
     half->addWidget(frame, 1);
 
@@ -372,6 +419,20 @@ void TForm1::CreateMenus() {
     QAction* quit = findChild<QAction*>("Konec1");
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     quit->setShortcutContext(Qt::ApplicationShortcut);
+    findChild<QAction*>("Npovda1")->setShortcut(QKeySequence::HelpContents); // F1
+    // F10 opens the first menu, and Alt alone goes to the menu bar, as on every desktop.
+    auto* openMenus = new QAction(this);
+    openMenus->setShortcut(Qt::Key_F10);
+    connect(openMenus, &QAction::triggered, this,
+            [this] { menuBar()->setActiveAction(menuBar()->actions().constFirst()); });
+    addAction(openMenus);
+    auto* keyboard = new KeyboardStyle(this);
+    menuBar()->setStyle(keyboard);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)) {
+            button->setStyle(keyboard);
+        }
+    }
 }
 
 void TForm1::ConnectCommands() {
@@ -411,6 +472,24 @@ void TForm1::ConnectCommands() {
     }
     // In the panes and fields Ctrl+X cuts, as in every editor: the text fields take
     // the standard editing keys before the menu's shortcut. Elsewhere it is "Konec".
+    for (QPlainTextEdit* pane : {Memo1, Memo2}) {
+        pane->installEventFilter(this);
+    }
+    // A group of choices is one stop of Tab, at its checked button; arrows move within.
+    for (QButtonGroup* group : findChildren<QButtonGroup*>()) {
+        const auto tabStop = [group] {
+            for (QAbstractButton* button : group->buttons()) {
+                button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+            }
+        };
+        connect(group, &QButtonGroup::buttonToggled, this, tabStop);
+        tabStop();
+    }
+    // The picture buttons' hints are their names for screen readers.
+    for (QToolButton* tool : {SpeedButton5, SpeedButton6, SpeedButton2, SpeedButton1, SpeedButton8,
+                              SpeedButton9, SpeedButton4, SpeedButton3}) {
+        tool->setAccessibleName(tool->toolTip());
+    }
     // Hints are plain text: Qt would read one with a tag in it as rich text.
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (!widget->toolTip().isEmpty()) {
@@ -484,6 +563,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == CheckBox1 || watched == CheckBox2) {
         return WordWrapMouseEvent(static_cast<QCheckBox*>(watched), event) ||
                QMainWindow::eventFilter(watched, event);
+    }
+    if ((watched == Memo1 || watched == Memo2) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->keyCombination() ==
+            QKeyCombination(Qt::CTRL, Qt::Key_Tab)) {
+        static_cast<QPlainTextEdit*>(watched)->insertPlainText("\t"); // Tab itself leaves
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -8,10 +8,12 @@
 #include "ui/PaneText.h"
 #include "ui/morvex_u.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -576,6 +578,45 @@ private slots:
         QVERIFY(qAbs(Memo1(window)->font().pointSizeF() - 8 * 1.22) < 1e-9);
         Zvti1(window)->trigger();
         QVERIFY(qAbs(window->ContentScale() - 1.22 * 1.05) < 1e-9);
+    }
+
+    void theKeyboardReachesEveryPartOfTheWindow() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // Tab leaves a pane; Ctrl+Tab writes a tab into it.
+        Memo1(window)->setFocus();
+        QTest::keyClick(Memo1(window), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(Memo1(window)->toPlainText(), QString("\t"));
+        QTest::keyClick(Memo1(window), Qt::Key_Tab);
+        QVERIFY(!Memo1(window)->hasFocus());
+        // A group of choices is entered at its checked button, from either side, and
+        // the arrows choose within it.
+        QCOMPARE(QApplication::focusWidget(), RadioButton3(window));
+        CheckBox4(window)->setFocus();
+        QTest::keyClick(CheckBox4(window), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), RadioButton3(window));
+        QTest::keyClick(RadioButton3(window), Qt::Key_Down);
+        QVERIFY(RadioButton9(window)->hasFocus());
+        QVERIFY(RadioButton9(window)->isChecked());
+        QTest::keyClick(RadioButton9(window), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), CheckBox4(window));
+        // F1 opens help; F10 and Alt alone open the menus.
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        QCOMPARE(desktop->openedDocuments, QStringList{window->HelpIndexPath()});
+        QTest::keyClick(window.get(), Qt::Key_F10);
+        QVERIFY(window->menuBar()->activeAction() != nullptr);
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        CheckBox4(window)->setFocus();
+        QTest::keyClick(CheckBox4(window), Qt::Key_Alt);
+        QVERIFY(window->menuBar()->hasFocus() || window->menuBar()->activeAction() != nullptr);
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+        // "Převeď", the default button, shows when it has the focus.
+        Memo1(window)->setFocus();
+        const QImage without = BitBtn1(window)->grab().toImage();
+        BitBtn1(window)->setFocus(Qt::TabFocusReason);
+        QVERIFY(BitBtn1(window)->hasFocus());
+        QVERIFY(BitBtn1(window)->grab().toImage() != without);
     }
 
     void controlXCutsInAPaneAndEndsTheProgramElsewhere() {
