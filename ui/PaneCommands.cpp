@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <utility>
 
 namespace morvex {
 
@@ -90,7 +91,10 @@ void TForm1::BitBtn8Click() {
     Guarded([this] {
         // Cancel loads nothing: reloading the name the dialog held would put that file
         // over what the pane holds now.
-        if (!desktop_.RunOpenDialog(this, OpenDialog1)) {
+        const QString kept = std::exchange(OpenDialog1.title, "Načíst soubor");
+        const bool chosen = desktop_.RunOpenDialog(this, OpenDialog1);
+        OpenDialog1.title = kept;
+        if (!chosen) {
             return;
         }
         Edit1->setText(OpenDialog1.fileName);
@@ -207,7 +211,12 @@ void TForm1::BitBtn10Click() {
 
 void TForm1::Nov1Click() {
     Guarded([this] {
-        if (desktop_.RunOpenDialog(this, OpenDialog1)) {
+        // A title of its own for this one use: the dialog keeps the one the input modes
+        // gave it ("Výběr adresáře" named no folder here).
+        const QString kept = std::exchange(OpenDialog1.title, "Nový soubor");
+        const bool chosen = desktop_.RunOpenDialog(this, OpenDialog1);
+        OpenDialog1.title = kept;
+        if (chosen) {
             WriteFileBytes(OpenDialog1.fileName, {});
         }
     });

@@ -619,6 +619,36 @@ private slots:
         QVERIFY(BitBtn1(window)->grab().toImage() != without);
     }
 
+    void dialogsAndGaugesSayWhatTheyShow() {
+        // "Nový..." and "Načti" title the dialog for themselves, and the title of the
+        // input modes stays for them.
+        desktop->openAnswers.enqueue(Q(*dir / "folder/a.txt"));
+        RadioButton18(window)->click();
+        desktop->openAnswers.enqueue(QString());
+        Nov1(window)->trigger();
+        desktop->openAnswers.enqueue(QString());
+        BitBtn8(window)->click();
+        desktop->openAnswers.enqueue(QString());
+        RadioButton18(window)->click();
+        QCOMPARE(desktop->dialogTitles,
+                 (QStringList{"Výběr adresáře", "Nový soubor", "Načíst soubor", "Výběr adresáře"}));
+        // The pie is wide enough for "100 %"; the bar's text is white where it is blue.
+        morvex::Gauge* pie = Gauge2(window);
+        QVERIFY(pie->sizeHint().width() > pie->fontMetrics().horizontalAdvance("100 %"));
+        morvex::Gauge* bar = Gauge1(window);
+        bar->resize(400, bar->sizeHint().height());
+        bar->setValue(100);
+        const QImage image = bar->grab().toImage();
+        bool light = false; // a pixel of the text, in the middle of the blue
+        for (int y = 0; y < image.height() && !light; ++y) {
+            for (int x = 150; x < 250 && !light; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                light = pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200;
+            }
+        }
+        QVERIFY(light);
+    }
+
     void controlXCutsInAPaneAndEndsTheProgramElsewhere() {
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
