@@ -58,24 +58,27 @@ bool TForm1::FitsScreen() {
     // the height too.
     ensurePolished();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QSize room = shown->availableGeometry().size() -
-                       QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    return Fits(shown->availableGeometry().size() -
+                QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+}
+
+bool TForm1::Fits(QSize room) {
+    ensurePolished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QSize needed = minimumSizeHint();
     return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+void TForm1::FitContentToWindow() {
+    fitPending_ = false;
+    for (int step = 0; step < 40 && !Fits(size()); ++step) {
+        ScaleContent(100, 105);
+    }
 }
 
 void TForm1::FitContentToScreen() {
     for (int step = 0; step < 40 && !FitsScreen(); ++step) {
         ScaleContent(100, 105);
-    }
-    // The window may have grown to what the content needed before: back within the
-    // screen, where the panes now take the room the rest leaves them.
-    if (const QScreen* shown = screen()) {
-        const QRect room = shown->availableGeometry();
-        const int frame = frameGeometry().height() - geometry().height();
-        if (width() > room.width() || height() + frame > room.height()) {
-            setGeometry(room.adjusted(0, frame, 0, 0));
-        }
     }
 }
 

@@ -133,9 +133,11 @@ int main(int argc, char** argv) {
     if (!window.StartedUp()) {
         return 1;
     }
-    // Without a window manager (a bare X server) maximising is up to the program.
+    // The platform maximizes the window: the window manager or compositor places it
+    // and its frame. Its first size is the screen's free area, which is also what a
+    // bare X server without a window manager leaves it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        window.setGeometry(screen->availableGeometry());
+        window.resize(screen->availableGeometry().size());
     }
     window.showMaximized();
     if (parameters.size() == 1) {

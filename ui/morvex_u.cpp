@@ -193,6 +193,11 @@ TForm1::TForm1(DesktopServices& desktop, std::vector<std::string> parameters, QW
     reports_ = std::make_unique<RunReports>(*this);
     CreateMenus();
     ConnectCommands();
+    // The window asks for no more room than a small screen has: a compositor that
+    // maximizes it to less than the content's size would end the program otherwise
+    // (Wayland's rule), and a window manager would refuse to maximize it. The content
+    // shrinks to the room it is given instead (resizeEvent).
+    setMinimumSize(320, 240);
     FormCreate();
 }
 
@@ -595,6 +600,16 @@ void TForm1::showEvent(QShowEvent* event) {
             FormActivate();
         }
     });
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Given less room than the content needs (a compositor's maximized size, a window
+    // made smaller by hand), the content shrinks rather than being cut.
+    if (fitted_ && !fitPending_) {
+        fitPending_ = true;
+        QTimer::singleShot(0, this, &TForm1::FitContentToWindow);
+    }
 }
 
 void TForm1::FormActivate() {

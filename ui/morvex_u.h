@@ -104,6 +104,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -127,8 +128,14 @@ private:
     void ScaleContent(double multiplier, double divisor);
     // Whether the whole window, every control whole, fits the screen's free area.
     bool FitsScreen();
+    // Whether every control fits whole in `room`.
+    bool Fits(QSize room);
     // Scales the content down until the window fits the screen.
     void FitContentToScreen();
+    // Scales the content down until it fits the window as the platform sized it (a
+    // compositor's maximized size, which a panel may make smaller than the screen's
+    // free area says).
+    void FitContentToWindow();
     void SpeedButton5Click();
     void SpeedButton6Click();
     static constexpr int kPaneLines = 5;
@@ -254,7 +261,8 @@ private:
     InputMode modeBeforeDialog_ = InputMode::Pane; // for a Cancel in the file dialogs
     std::optional<ThreeParameterOutcome> commandLineOutcome_;
     double scale_ = 1.0;
-    bool fitted_ = false; // the content has been fitted to the screen, at the first show
+    bool fitted_ = false;     // the content has been fitted to the screen, at the first show
+    bool fitPending_ = false; // a fit to the window's new size waits in the event loop
 };
 
 } // namespace morvex

@@ -635,10 +635,10 @@ private slots:
         // The pie is wide enough for "100 %"; the bar's text is white where it is blue.
         morvex::Gauge* pie = Gauge2(window);
         QVERIFY(pie->sizeHint().width() > pie->fontMetrics().horizontalAdvance("100 %"));
-        morvex::Gauge* bar = Gauge1(window);
-        bar->resize(400, bar->sizeHint().height());
-        bar->setValue(100);
-        const QImage image = bar->grab().toImage();
+        morvex::Gauge bar(morvex::Gauge::Shape::Bar, QColor(0, 0, 255));
+        bar.resize(400, bar.sizeHint().height());
+        bar.setValue(100);
+        const QImage image = bar.grab().toImage();
         bool light = false; // a pixel of the text, in the middle of the blue
         for (int y = 0; y < image.height() && !light; ++y) {
             for (int x = 150; x < 250 && !light; ++x) {

@@ -29,7 +29,8 @@ export DISPLAY=:$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HO
 # The help page an unknown code opens goes to a stand-in that only notes it.
 mkdir -p "$work/bin"
 printf '#!/bin/sh\necho "$@" >> "%s/opened"\n' "$work" > "$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
+printf '#!/bin/sh\necho firefox-esr.desktop\n' > "$work/bin/xdg-mime"
+chmod +x "$work/bin/xdg-open" "$work/bin/xdg-mime"
 export PATH=$work/bin:$PATH
 
 printf '\xe1\x9a' > "$work/in.txt"
