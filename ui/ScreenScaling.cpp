@@ -86,11 +86,14 @@ void TForm1::SpeedButton5Click() {
     ScaleContent(105, 100);
     if (!FitsScreen()) {
         ScaleContent(100, 105); // no larger than the screen can show whole
+        return;
     }
+    zoomPercent_ += 5;
 }
 
 void TForm1::SpeedButton6Click() {
     ScaleContent(100, 105);
+    zoomPercent_ -= 5;
 }
 
 } // namespace morvex

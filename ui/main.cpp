@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         window.resize(screen->availableGeometry().size());
     }
+    window.RestoreSettings(); // the size it gets back when it is no longer maximized
     window.showMaximized();
     if (parameters.size() == 1) {
         window.OpenFile(parameters[0]);

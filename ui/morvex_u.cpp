@@ -17,13 +17,17 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <span>
 
@@ -480,6 +484,7 @@ void TForm1::ConnectCommands() {
     for (QPlainTextEdit* pane : {Memo1, Memo2}) {
         pane->installEventFilter(this);
     }
+    Memo1->viewport()->installEventFilter(this); // files dropped on the input pane
     // A group of choices is one stop of Tab, at its checked button; arrows move within.
     for (QButtonGroup* group : findChildren<QButtonGroup*>()) {
         const auto tabStop = [group] {
@@ -560,14 +565,58 @@ void TForm1::Konec1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    StoreSettings();
     closed_ = true; // a close is never refused
     event->accept();
+}
+
+QString TForm1::SettingsPath() {
+    // Looked up at each use: the place follows XDG_CONFIG_HOME as it stands.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/morvex32/morvex32.conf";
+}
+
+void TForm1::StoreSettings() {
+    if (closed_) {
+        return;
+    }
+    // "velik", the zoom, is written and never read back: every start is at 100. The
+    // window's own geometry and the border between the halves come back at the next
+    // start.
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    settings.setValue("velik", zoomPercent_);
+    settings.setValue("okno", saveGeometry());
+    settings.setValue("delitko", findChild<QSplitter*>("Splitter1")->saveState());
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        desktop_.ShowMessage(this, MessageKind::Error, "Nelze otevrit klíč reg. databáze!");
+    }
+}
+
+void TForm1::RestoreSettings() {
+    const QSettings settings(SettingsPath(), QSettings::IniFormat);
+    restoreGeometry(settings.value("okno").toByteArray());
+    findChild<QSplitter*>("Splitter1")->restoreState(settings.value("delitko").toByteArray());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == CheckBox1 || watched == CheckBox2) {
         return WordWrapMouseEvent(static_cast<QCheckBox*>(watched), event) ||
                QMainWindow::eventFilter(watched, event);
+    }
+    // A file dropped on the input pane loads as "Načti" would load it.
+    if (watched == Memo1->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+        const auto* drop = static_cast<QDropEvent*>(event);
+        const QList<QUrl> urls = drop->mimeData()->urls();
+        if (urls.size() == 1 && urls.front().isLocalFile()) {
+            if (event->type() == QEvent::Drop) {
+                OpenFile(QFile::encodeName(urls.front().toLocalFile()).toStdString());
+            }
+            event->accept();
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
+            return true;
+        }
     }
     if ((watched == Memo1 || watched == Memo2) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->keyCombination() ==

@@ -83,6 +83,10 @@ public:
 
     // The content's scale: start-up scaling and zoom steps multiplied.
     double ContentScale() const { return scale_; }
+    int ZoomPercent() const { return zoomPercent_; }
+    // The window's size and place and the border between the halves as the last
+    // session left them.
+    void RestoreSettings();
 
     // The about box, made when it is first needed.
     TAboutBox& AboutBox();
@@ -123,6 +127,9 @@ private:
     bool WorkFolderReady() const;
     void WarnNoWorkFolder();
     static QString HelpPagePath();
+    // The settings store (an INI file in the user's configuration folder).
+    static QString SettingsPath();
+    void StoreSettings();
 
     // Screen scaling (ScreenScaling.cpp).
     void ScaleContent(double multiplier, double divisor);
@@ -261,6 +268,7 @@ private:
     InputMode modeBeforeDialog_ = InputMode::Pane; // for a Cancel in the file dialogs
     std::optional<ThreeParameterOutcome> commandLineOutcome_;
     double scale_ = 1.0;
+    int zoomPercent_ = 100;   // +5 a step in, -5 a step out
     bool fitted_ = false;     // the content has been fitted to the screen, at the first show
     bool fitPending_ = false; // a fit to the window's new size waits in the event loop
 };

@@ -14,11 +14,15 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -647,6 +651,40 @@ private slots:
             }
         }
         QVERIFY(light);
+    }
+
+    void aFileDroppedOnTheInputPaneLoadsAndTheWindowRemembersItsPlace() {
+        WriteFile(*dir / "dropped.txt", "P\xF8\xEDli\x9A\r\n");
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(Q(*dir / "dropped.txt"))});
+        QWidget* viewport = Memo1(window)->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QCOMPARE(Memo1(window)->toPlainText(), QString("Příliš\n"));
+        QCOMPARE(Edit1(window)->text(), Q(*dir / "dropped.txt"));
+        // Closing stores the zoom as "velik", the window's place and the splitter; a new
+        // window takes the place back and starts at zoom 100 all the same.
+        SpeedButton5(window)->click();
+        auto* splitter = window->findChild<QSplitter*>("Splitter1");
+        splitter->setSizes({300, 700});
+        const QList<int> sizes = splitter->sizes();
+        window->close();
+        const QSettings settings(Q(*dir / "config/morvex32/morvex32.conf"), QSettings::IniFormat);
+        QCOMPARE(settings.value("velik").toInt(), window->ZoomPercent());
+        Open();
+        window->RestoreSettings();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QList<int> restored = window->findChild<QSplitter*>("Splitter1")->sizes();
+        const auto share = [](const QList<int>& two) { return double(two[0]) / (two[0] + two[1]); };
+        QVERIFY2(qAbs(share(restored) - share(sizes)) < 0.05,
+                 qPrintable(QString("%1 against %2").arg(share(restored)).arg(share(sizes))));
+        QCOMPARE(window->ZoomPercent(), 100);
     }
 
     void controlXCutsInAPaneAndEndsTheProgramElsewhere() {

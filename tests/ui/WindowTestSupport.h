@@ -24,6 +24,7 @@ inline QString Q(const std::string& path) {
 inline void UseFolderForWindows(const TempDir& dir) {
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir / "run"));
     std::filesystem::create_directory(dir / "run");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir / "config")); // the settings
 }
 
 // The window's controls by their fixed names, as a user finds them on the screen.
