@@ -3,6 +3,8 @@
 
 #include "morvex_u.h"
 
+#include "WindowStyle.h"
+
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -21,6 +23,9 @@ constexpr int kDesignIconPixels = 16;
 
 void TForm1::ScaleContent(double multiplier, double divisor) {
     scale_ = scale_ * multiplier / divisor;
+    if (windowStyle_ != nullptr) {
+        windowStyle_->SetScale(scale_); // the radio and check marks grow with the text
+    }
     QFont font("Arial");
     font.setPointSizeF(kDesignFontPoints * scale_);
     setFont(font);

@@ -5,6 +5,7 @@
 #include "Icons.h"
 #include "LocalFiles.h"
 #include "RunReports.h"
+#include "WindowStyle.h"
 #include "tools/Tools.h"
 
 #include <QApplication>
@@ -41,49 +42,6 @@ Widget* Named(const char* name, Arguments&&... arguments) {
     widget->setObjectName(name);
     return widget;
 }
-
-// The application's style with two things a keyboard user needs: the menu bar that
-// Alt alone reaches (Fusion leaves that to the Windows style), and a mark on the
-// button that has the focus (Fusion draws "Převeď", the default button, the same
-// with the focus and without).
-class KeyboardStyle : public QProxyStyle {
-public:
-    explicit KeyboardStyle(QObject* owner) { setParent(owner); }
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returned) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation) {
-            return 1;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returned);
-    }
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-        QProxyStyle::drawControl(element, option, painter, widget);
-        if (element == CE_PushButton) {
-            MarkFocus(option, painter);
-        }
-    }
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                            QPainter* painter, const QWidget* widget) const override {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        if (control == CC_ToolButton) {
-            MarkFocus(option, painter);
-        }
-    }
-
-private:
-    static void MarkFocus(const QStyleOption* option, QPainter* painter) {
-        if (!(option->state & State_HasFocus)) {
-            return;
-        }
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(option->palette.highlight().color(), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(2, 2, -2, -2), 2, 2);
-        painter->restore();
-    }
-};
 
 // A button of the window's encoding groups and the encoding it stands for.
 struct EncodingButton {
@@ -435,12 +393,10 @@ void TForm1::CreateMenus() {
     connect(openMenus, &QAction::triggered, this,
             [this] { menuBar()->setActiveAction(menuBar()->actions().constFirst()); });
     addAction(openMenus);
-    auto* keyboard = new KeyboardStyle(this);
-    menuBar()->setStyle(keyboard);
+    windowStyle_ = new WindowStyle(this);
+    menuBar()->setStyle(windowStyle_);
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        if (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)) {
-            button->setStyle(keyboard);
-        }
+        button->setStyle(windowStyle_);
     }
 }
 

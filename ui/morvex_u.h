@@ -29,6 +29,8 @@
 
 namespace morvex {
 
+class WindowStyle;
+
 // The main window: the two panes, the encoding and mode groups, the path fields,
 // the gauges and the commands behind them.
 //
@@ -268,7 +270,8 @@ private:
     InputMode modeBeforeDialog_ = InputMode::Pane; // for a Cancel in the file dialogs
     std::optional<ThreeParameterOutcome> commandLineOutcome_;
     double scale_ = 1.0;
-    int zoomPercent_ = 100;   // +5 a step in, -5 a step out
+    WindowStyle* windowStyle_ = nullptr; // owned by the window
+    int zoomPercent_ = 100;              // +5 a step in, -5 a step out
     bool fitted_ = false;     // the content has been fitted to the screen, at the first show
     bool fitPending_ = false; // a fit to the window's new size waits in the event loop
 };

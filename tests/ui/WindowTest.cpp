@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 #include "jobs/Detection.h"
 #include "ui/PaneText.h"
+#include "ui/WindowStyle.h"
 #include "ui/morvex_u.h"
 
 #include <QApplication>
@@ -651,6 +652,25 @@ private slots:
             }
         }
         QVERIFY(light);
+    }
+
+    void radioAndCheckMarksGrowWithTheText() {
+        // The window's buttons draw with its style, whose marks follow the content's
+        // scale: at twice the start-up scale they are twice as large.
+        auto* style = dynamic_cast<morvex::WindowStyle*>(RadioButton1(window)->style());
+        QVERIFY(style != nullptr);
+        QCOMPARE(CheckBox4(window)->style(), style);
+        const auto marks = [style, this] {
+            return std::pair{
+                style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr,
+                                   RadioButton1(window)),
+                style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, CheckBox4(window))};
+        };
+        style->SetScale(1.22);
+        const auto [radio, check] = marks();
+        style->SetScale(2.44);
+        QVERIFY(marks().first >= 2 * radio - 1);
+        QVERIFY(marks().second >= 2 * check - 1);
     }
 
     void aFileDroppedOnTheInputPaneLoadsAndTheWindowRemembersItsPlace() {
