@@ -31,7 +31,7 @@ for _ in $(seq 50); do [[ -S $work/wayland-morvex ]] && break; sleep 0.1; done
 [[ -S $work/wayland-morvex ]] || { echo "weston did not start"; cat "$work/weston.log"; exit 1; }
 wayland() { WAYLAND_DISPLAY=wayland-morvex QT_QPA_PLATFORM=wayland "$@"; }
 status=0
-wayland timeout 5 "$morvex32" >"$work/window.log" 2>&1 || status=$?
+wayland timeout 8 "$morvex32" >"$work/window.log" 2>&1 || status=$?
 [[ $status == 124 ]] || { echo "on Wayland the window ended with $status:"; cat "$work/window.log"; exit 1; }
 ! grep -qi 'protocol error' "$work/window.log" || { cat "$work/window.log"; exit 1; }
 for run in "0 WL $work/out.txt" "2 XX $work/out2.txt"; do
@@ -45,33 +45,39 @@ grep -q index.html "$work/opened" || { echo "the unknown code opened no help"; e
 [[ ! -e $work/out2.txt ]]
 
 # X11 with a window manager.
+start_x() { # size: starts Xvfb on a display it chooses itself (never one another test
+  # is starting at the same moment) and sets $display
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+  [[ -s $work/display ]] || return 1
+  display=:$(head -1 "$work/display")
+  rm "$work/display"
+}
 for size in 1024x768 1366x768 1920x1080 2560x1440 3840x2160; do
   display=
-  for candidate in $(shuf -i 100-400 -n 10); do
-    [[ -e /tmp/.X11-unix/X$candidate ]] && continue
-    Xvfb ":$candidate" -screen 0 "${size}x24" -nolisten tcp 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$candidate ]] && break; sleep 0.1; done
-    if [[ -e /tmp/.X11-unix/X$candidate ]]; then display=:$candidate; break; fi
-    kill "$xvfb" 2>/dev/null || true
-  done
-  [[ -n $display ]] || { echo "no Xvfb"; exit 1; }
-  DISPLAY=$display openbox >/dev/null 2>&1 &
-  openbox=$!
+  start_x "$size" || { echo "no Xvfb"; exit 1; }
+  export DISPLAY=$display
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
   sleep 0.5
-  DISPLAY=$display QT_QPA_PLATFORM=xcb "$morvex32" >/dev/null 2>&1 &
-  window=$!
-  id=
-  for _ in $(seq 100); do
-    id=$(DISPLAY=$display xdotool search --onlyvisible --class morvex32 2>/dev/null | head -1) || true
-    [[ -n $id ]] && DISPLAY=$display xprop -id "$id" _NET_WM_STATE | grep -q MAXIMIZED_VERT && break
+  QT_QPA_PLATFORM=xcb "$morvex32" >/dev/null 2>&1 &
+  pids+=($!)
+  id= state=
+  for _ in $(seq 300); do # a loaded machine may take its time
+    id=$(xdotool search --onlyvisible --class morvex32 2>/dev/null | head -1) || true
+    if [[ -n $id ]]; then
+      state=$(xprop -id "$id" _NET_WM_STATE 2>/dev/null) || true
+      [[ $state == *MAXIMIZED_VERT* ]] && break
+    fi
     sleep 0.1
   done
-  state=$(DISPLAY=$display xprop -id "$id" _NET_WM_STATE)
-  top=$(DISPLAY=$display xwininfo -id "$id" | awk '/Absolute upper-left Y/ { print $4 }')
-  frame=$(DISPLAY=$display xprop -id "$id" _NET_FRAME_EXTENTS | awk -F', ' '{ print $3 }')
-  kill "$window" "$openbox" "$xvfb" 2>/dev/null || true
-  wait "$window" "$openbox" "$xvfb" 2>/dev/null || true
+  [[ -n $id ]] || { echo "$size: the window did not show"; exit 1; }
+  top=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ { print $4 }')
+  frame=$(xprop -id "$id" _NET_FRAME_EXTENTS | awk -F', ' '{ print $3 }')
+  for pid in "${pids[@]:1}"; do kill "$pid" 2>/dev/null || true; done
+  wait "${pids[@]:1}" 2>/dev/null || true
+  pids=("${pids[0]}") # weston stays for the cleanup
   [[ $state == *MAXIMIZED_VERT* && $state == *MAXIMIZED_HORZ* ]] ||
     { echo "$size: not maximized: $state"; exit 1; }
   ((top - frame >= 0)) || { echo "$size: the title bar is off the screen (frame at $((top - frame)))"; exit 1; }

@@ -12,19 +12,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for display in $(shuf -i 100-400 -n 10); do
-  [[ -e /tmp/.X11-unix/X$display ]] && continue
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
-  xvfb=$!
-  for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X$display ]] && break
-    sleep 0.1
-  done
-  [[ -e /tmp/.X11-unix/X$display ]] && break
-  kill "$xvfb" 2>/dev/null || true
-  xvfb=
-done
-[[ -n $xvfb ]] || { echo "no Xvfb"; exit 1; }
+# A display Xvfb chooses itself: never one another test is starting at the same moment.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "no Xvfb"; exit 1; }
+display=$(head -1 "$work/display")
 export DISPLAY=:$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work
 # The help page an unknown code opens goes to a stand-in that only notes it.
 mkdir -p "$work/bin"
