@@ -666,6 +666,11 @@ TEST_F(Cli, ANameThatExistsIsThatNameAndOnlyOneThatDoesNotIsAMask) {
     EXPECT_NE(nothing.err.find("morvex: \"q*.txt\": žádný soubor neodpovídá masce"),
               std::string::npos)
         << nothing.err;
+    // A mask in a folder that is not there: one failure, told once.
+    test::RunResult nowhere = run({"none/*.txt"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.err.find("neodpovídá"), std::string::npos) << nowhere.err;
+    EXPECT_NE(nowhere.err.find("selhalo 1\n"), std::string::npos) << nowhere.err;
     test::RunResult literal = run({"--", "a?.txt"});
     EXPECT_EQ(literal.status, 1);
     EXPECT_NE(literal.err.find("\"a?.txt\": " + std::string(std::strerror(ENOENT))),
