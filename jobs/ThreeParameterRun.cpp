@@ -130,7 +130,8 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
         observer.Failed(error);
         return ThreeParameterOutcome::Failed;
     } catch (const NotPlainAscii&) {
-        // Only a stream gets here: what it held before the byte is written already.
+        // Only a stream source gets here: a target file stays as it was; standard
+        // output has had what came before the byte.
         observer.Refused(Refusal::UndefinedPair, source);
         return ThreeParameterOutcome::UndefinedPair;
     }
