@@ -547,9 +547,7 @@ int ConvertInPlace(const Arguments& arguments) {
         } else if (!exists && !operand.literal && name.find_first_of("*?[") != std::string::npos) {
             observer.SetNamed(false);
             // A folder that cannot be opened is told as a failure already.
-            const std::size_t slash = name.rfind('/');
-            const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-            if (runner.ConvertFolder(name) == 0 && ::stat(folder.c_str(), &st) == 0) {
+            if (runner.ConvertFolder(name) == std::optional<std::size_t>(0)) {
                 std::fprintf(stderr, "morvex: \"%s\": žádný soubor neodpovídá masce\n",
                              name.c_str());
                 ++unmatched;

@@ -46,27 +46,28 @@ void InPlaceRunner::ConvertFile(const std::string& file) {
     Convert(folder, name);
 }
 
-std::size_t InPlaceRunner::ConvertFolder(const std::string& mask) {
+std::optional<std::size_t> InPlaceRunner::ConvertFolder(const std::string& mask) {
     const std::size_t slash = mask.rfind('/');
     const std::string prefix = slash == std::string::npos ? "" : mask.substr(0, slash + 1);
     return ConvertFolder(prefix, mask.substr(prefix.size()));
 }
 
-std::size_t InPlaceRunner::ConvertFolder(const std::string& path, const std::string& pattern) {
+std::optional<std::size_t> InPlaceRunner::ConvertFolder(const std::string& path,
+                                                        const std::string& pattern) {
     matched_ = 0;
     if (stopped_) {
-        return 0;
+        return std::nullopt;
     }
     directory_ = true;
     if (!request_.detect && !ReadPairOnce()) {
-        return 0;
+        return std::nullopt;
     }
     std::shared_ptr<const Folder> folder;
     try {
         folder = Folder::Open(path);
     } catch (const FileError& error) {
         Failed(error);
-        return 0;
+        return std::nullopt;
     }
     std::vector<std::pair<dev_t, ino_t>> ancestors;
     ConvertIn(folder, pattern == "*.*" ? "*" : pattern, ancestors); // "*.*": with a dot or not

@@ -6,6 +6,7 @@
 #include "tools/Folder.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -37,11 +38,12 @@ public:
     // of their names. Subfolders (unless the run is recursive), symbolic links,
     // FIFOs, devices and backups are passed over. Without detection an undefined
     // pair refuses the whole run before anything changes. Returns how many names
-    // matched, at every level of a recursive run.
-    std::size_t ConvertFolder(const std::string& mask);
+    // matched, at every level of a recursive run; nothing when the folder was not
+    // read (it could not be opened, or the run had ended or was refused).
+    std::optional<std::size_t> ConvertFolder(const std::string& mask);
     // The same for the folder `path`, taken as it is named, and a `pattern` for the
     // names in it (and in its subfolders).
-    std::size_t ConvertFolder(const std::string& path, const std::string& pattern);
+    std::optional<std::size_t> ConvertFolder(const std::string& path, const std::string& pattern);
 
     // Commits what waits and writes out the folders changed; what all the runs did.
     RunOutcome Finish();
