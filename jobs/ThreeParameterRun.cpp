@@ -102,7 +102,7 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
                     observer.Refused(Refusal::UndefinedPair, source);
                     return ThreeParameterOutcome::UndefinedPair;
                 }
-                conversion.Copying = Copy::AsciiOnly;
+                conversion.Copying = fromStream ? Copy::AsciiOnly : Copy::Unchanged;
             }
         }
         conversion.ConversionNumber = from && from != pair->target
