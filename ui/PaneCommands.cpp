@@ -91,15 +91,21 @@ void TForm1::BitBtn8Click() {
     Guarded([this] {
         // Cancel loads nothing: reloading the name the dialog held would put that file
         // over what the pane holds now.
-        const QString kept = std::exchange(OpenDialog1.title, "Načíst soubor");
-        const bool chosen = desktop_.RunOpenDialog(this, OpenDialog1);
-        OpenDialog1.title = kept;
-        if (!chosen) {
+        if (!RunOpenDialogTitled("Načíst soubor")) {
             return;
         }
         Edit1->setText(OpenDialog1.fileName);
         LoadInputPane(LocalName(Edit1->text()));
     });
+}
+
+bool TForm1::RunOpenDialogTitled(const QString& title) {
+    // A title of its own for this one use: the dialog keeps the one the input modes
+    // gave it ("Výběr adresáře" would name no folder here).
+    const QString kept = std::exchange(OpenDialog1.title, title);
+    const bool chosen = desktop_.RunOpenDialog(this, OpenDialog1);
+    OpenDialog1.title = kept;
+    return chosen;
 }
 
 void TForm1::ReplacePaneText(QPlainTextEdit* pane, const QString& text) {
@@ -211,12 +217,7 @@ void TForm1::BitBtn10Click() {
 
 void TForm1::Nov1Click() {
     Guarded([this] {
-        // A title of its own for this one use: the dialog keeps the one the input modes
-        // gave it ("Výběr adresáře" named no folder here).
-        const QString kept = std::exchange(OpenDialog1.title, "Nový soubor");
-        const bool chosen = desktop_.RunOpenDialog(this, OpenDialog1);
-        OpenDialog1.title = kept;
-        if (chosen) {
+        if (RunOpenDialogTitled("Nový soubor")) {
             WriteFileBytes(OpenDialog1.fileName, {});
         }
     });

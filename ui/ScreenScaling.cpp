@@ -53,43 +53,43 @@ void TForm1::ScaleContent(double multiplier, double divisor) {
     }
 }
 
-bool TForm1::FitsScreen() {
+QSize TForm1::ScreenRoom() const {
     const QScreen* shown = screen();
     if (shown == nullptr) {
-        return true;
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     }
-    // Sizes are right once the style has polished every control and the layouts have
-    // taken in the last font change; a window manager's title bar takes its share of
-    // the height too.
-    ensurePolished();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    return Fits(shown->availableGeometry().size() -
-                QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+    // A window manager's title bar takes its share of the height too.
+    return shown->availableGeometry().size() -
+           QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
 }
 
 bool TForm1::Fits(QSize room) {
+    // Sizes are right once the style has polished every control and the layouts have
+    // taken in the last font change.
     ensurePolished();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QSize needed = minimumSizeHint();
     return needed.width() <= room.width() && needed.height() <= room.height();
 }
 
-void TForm1::FitContentToWindow() {
-    fitPending_ = false;
-    for (int step = 0; step < 40 && !Fits(size()); ++step) {
+void TForm1::ShrinkToFit(QSize room) {
+    for (int step = 0; step < 40 && !Fits(room); ++step) {
         ScaleContent(100, 105);
     }
 }
 
 void TForm1::FitContentToScreen() {
-    for (int step = 0; step < 40 && !FitsScreen(); ++step) {
-        ScaleContent(100, 105);
-    }
+    ShrinkToFit(ScreenRoom());
+}
+
+void TForm1::FitContentToWindow() {
+    fitPending_ = false;
+    ShrinkToFit(size());
 }
 
 void TForm1::SpeedButton5Click() {
     ScaleContent(105, 100);
-    if (!FitsScreen()) {
+    if (!Fits(ScreenRoom())) {
         ScaleContent(100, 105); // no larger than the screen can show whole
         return;
     }

@@ -135,15 +135,17 @@ private:
 
     // Screen scaling (ScreenScaling.cpp).
     void ScaleContent(double multiplier, double divisor);
-    // Whether the whole window, every control whole, fits the screen's free area.
-    bool FitsScreen();
+    // The screen's free area less a window manager's title bar (no limit without a
+    // screen).
+    QSize ScreenRoom() const;
     // Whether every control fits whole in `room`.
     bool Fits(QSize room);
-    // Scales the content down until the window fits the screen.
+    // Scales the content down until every control fits whole in `room`.
+    void ShrinkToFit(QSize room);
+    // The content fitted to the screen, at the first show.
     void FitContentToScreen();
-    // Scales the content down until it fits the window as the platform sized it (a
-    // compositor's maximized size, which a panel may make smaller than the screen's
-    // free area says).
+    // The content fitted to the window as the platform sized it (a compositor's
+    // maximized size, which a panel may make smaller than the screen's free area says).
     void FitContentToWindow();
     void SpeedButton5Click();
     void SpeedButton6Click();
@@ -193,6 +195,8 @@ private:
     void Konec1Click();
     void SavePane(const QPlainTextEdit* pane);
     void LoadInputPane(const std::string& name);
+    // Shows OpenDialog1 under `title` for this use alone; true when a name was chosen.
+    bool RunOpenDialogTitled(const QString& title);
     // Replaces a pane's whole text as one step of its undo.
     static void ReplacePaneText(QPlainTextEdit* pane, const QString& text);
     // Every line as displayed, the empty one after a final line break included.
