@@ -2,7 +2,6 @@
 // source encoding, what the runs report, and the two line-end commands.
 
 #include "LocalFiles.h"
-#include "PaneText.h"
 #include "RunReports.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/InPlaceRun.h"
@@ -289,7 +288,7 @@ void TForm1::ConvertPane() {
     }
     ConvertFile(*conversion_, removeWorkFiles.first, removeWorkFiles.second, WindowDbaseOptions());
     const auto size = static_cast<std::size_t>(FileSizeOf(removeWorkFiles.second));
-    ReplacePaneText(Memo2, PaneText(ReadFileBytes(workFile2_, size)));
+    Memo2->ShowBytes(ReadFileBytes(workFile2_, size), Memo2->Format().encoding);
 }
 
 void TForm1::FinalReset(const QString& keptTitle) {

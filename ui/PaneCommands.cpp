@@ -4,6 +4,7 @@
 #include "LocalFiles.h"
 #include "PaneText.h"
 #include "Printing.h"
+#include "jobs/Detection.h"
 #include "morvex_u.h"
 #include "tools/Tools.h"
 
@@ -14,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <algorithm>
+#include <span>
 #include <utility>
 
 namespace morvex {
@@ -48,10 +51,10 @@ QStringList TForm1::DisplayedLines(const QPlainTextEdit* pane) {
     return lines;
 }
 
-std::string TForm1::PaneBytes(const QPlainTextEdit* pane) {
-    // Every line, the empty one after a final line break included, joined by CR LF:
-    // loaded bytes come back as they were.
-    return PaneFileBytes(LinesAsShown(pane));
+std::string TForm1::PaneBytes(const TextPane* pane) {
+    // Every line, the empty one after a final line break included, joined by the
+    // pane's line end: loaded bytes come back as they were.
+    return PaneFileBytes(LinesAsShown(pane), pane->Format());
 }
 
 QStringList TForm1::LinesAsShown(const QPlainTextEdit* pane) {
@@ -66,6 +69,7 @@ QStringList TForm1::LinesAsShown(const QPlainTextEdit* pane) {
             continue;
         }
         QTextLayout layout(text, pane->font());
+        layout.setFormats(block.layout()->formats()); // the marks' width
         QTextOption option;
         option.setWrapMode(pane->wordWrapMode());
         layout.setTextOption(option);
@@ -108,36 +112,24 @@ bool TForm1::RunOpenDialogTitled(const QString& title) {
     return chosen;
 }
 
-void TForm1::ReplacePaneText(QPlainTextEdit* pane, const QString& text) {
-    // Through a cursor, as one step of the pane's undo (setPlainText and clear would
-    // forget the history): Ctrl+Z brings the old text back.
-    QTextCursor all(pane->document());
-    all.beginEditBlock();
-    all.select(QTextCursor::Document);
-    all.insertText(text);
-    all.endEditBlock();
-    pane->moveCursor(QTextCursor::Start);
-}
-
 void TForm1::OpenFile(const std::string& name) {
     Edit1->setText(ShownName(name));
     Guarded([this, &name] { LoadInputPane(name); });
 }
 
 void TForm1::LoadInputPane(const std::string& name) {
-    if (FileSizeOf(name) <= kWholeLoadLimit) {
-        ReplacePaneText(Memo1,
-                        PaneText(ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit))));
+    const std::int64_t size = FileSizeOf(name);
+    if (size <= kWholeLoadLimit) {
+        const std::string bytes = ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit));
+        const Encoding encoding = LoadedEncoding(bytes, false);
+        Memo1->ShowBytes(bytes, encoding);
+        ChooseSource(encoding); // after the text, which then needs no second showing
         return;
     }
-    // Too big for the pane: its start goes in after the pane's last line, which an
-    // empty pane, or one that ends in a line break, already has waiting.
-    QTextCursor end(Memo1->document());
-    end.movePosition(QTextCursor::End);
-    if (!end.block().text().isEmpty()) {
-        end.insertBlock();
-    }
-    end.insertText(PaneText(ReadFileBytes(name, kPartialLoadBytes)));
+    // Too big for the pane: its start goes in after the pane's last line.
+    const std::string start = ReadFileBytes(name, kPartialLoadBytes);
+    ChooseSource(LoadedEncoding(start, true));
+    Memo1->AppendBytes(start);
     desktop_.Beep();
     desktop_.ShowMessage(this, MessageKind::Warning,
                          QString("Velikost souboru přesahuje kapacitu edit. okna %1 znaků!\r"
@@ -148,7 +140,20 @@ void TForm1::LoadInputPane(const std::string& name) {
                              .arg(kPartialLoadBytes));
 }
 
-void TForm1::SavePane(const QPlainTextEdit* pane) {
+Encoding TForm1::LoadedEncoding(std::string_view bytes, bool textGoesOn) const {
+    // With "Autodetekce" on, a file shows in its own encoding as soon as it loads.
+    if (DetectionOn()) {
+        const auto start = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                     std::min(bytes.size(), kDetectionBytes));
+        if (const std::optional<Encoding> choice = ChooseEncoding(
+                CountTypicalBytes(start), start, textGoesOn || bytes.size() > kDetectionBytes)) {
+            return *choice;
+        }
+    }
+    return Memo1->Format().encoding;
+}
+
+void TForm1::SavePane(const TextPane* pane) {
     Guarded([this, pane] {
         if (desktop_.RunSaveDialog(this, SaveDialog1)) {
             WriteFileBytes(SaveDialog1.fileName, PaneBytes(pane));
@@ -175,12 +180,12 @@ void TForm1::BitBtn6Click() {
 }
 
 void TForm1::BitBtn4Click() {
-    ReplacePaneText(Memo1, {});
+    Memo1->Replace({});
     Memo1->setFocus();
 }
 
 void TForm1::BitBtn7Click() {
-    ReplacePaneText(Memo2, {});
+    Memo2->Replace({});
 }
 
 void TForm1::PrintPane(const QPlainTextEdit* pane) {

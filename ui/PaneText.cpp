@@ -9,89 +9,221 @@ namespace morvex {
 
 namespace {
 
-// The characters of the bytes 0x80 to 0xFF: Windows 1250, its five unassigned bytes
-// as the C1 controls of the same numbers, as conversions into UTF-8 read them.
-constexpr std::array<char16_t, 128> MakeUpperHalf() {
-    std::array<char16_t, 128> half{};
-    for (std::size_t i = 0; i < half.size(); ++i) {
-        half[i] =
-            static_cast<char16_t>(CharacterOf(kCodePageW, static_cast<std::uint8_t>(0x80 + i)));
-    }
-    return half;
-}
-constexpr std::array<char16_t, 128> kUpperHalf = MakeUpperHalf();
+using ByteOfCharacter = std::unordered_map<char16_t, unsigned char>;
 
-const std::unordered_map<char16_t, char>& ByteOfCharacter() {
-    static const std::unordered_map<char16_t, char> map = [] {
-        std::unordered_map<char16_t, char> m;
-        for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
-            m.emplace(kUpperHalf[i], static_cast<char>(0x80 + i));
+// The byte of every character an 8-bit encoding has above 0x7F, the C1 controls that
+// stand for its undefined bytes 0x80 to 0x9F included (as conversions into UTF-8 and
+// the clipboard of other programs write them).
+const ByteOfCharacter& BytesOf(Encoding encoding) {
+    static const std::array<ByteOfCharacter, kEncodings.size()> maps = [] {
+        std::array<ByteOfCharacter, kEncodings.size()> all;
+        for (const EncodingInfo& info : kEncodings) {
+            if (info.codePage == nullptr) {
+                continue;
+            }
+            ByteOfCharacter& map = all[static_cast<std::size_t>(info.encoding)];
+            for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+                map.emplace(static_cast<char16_t>(
+                                CharacterOf(*info.codePage, static_cast<std::uint8_t>(byte))),
+                            static_cast<unsigned char>(byte));
+            }
         }
-        return m;
+        return all;
     }();
-    return map;
+    return maps[static_cast<std::size_t>(encoding)];
+}
+
+// The length of the valid UTF-8 sequence at the start of `bytes` and its character,
+// or 0 when the first byte starts none.
+std::size_t Utf8Sequence(std::string_view bytes, char32_t& character) {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = at(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        character = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        character = lead & 0x0Fu;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong form
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        character = lead & 0x07u;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = at(i);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+            return 0;
+        }
+        character = character << 6 | (next & 0x3Fu);
+    }
+    return length;
+}
+
+void AppendCharacter(QString& text, char32_t character) {
+    if (character < 0x10000) {
+        text += QChar(static_cast<char16_t>(character));
+    } else {
+        text += QChar(QChar::highSurrogate(character));
+        text += QChar(QChar::lowSurrogate(character));
+    }
+}
+
+// Appends the bytes of `character` in `encoding`; false, and nothing appended, when
+// the encoding lacks it.
+bool AppendEncoded(std::string& bytes, char32_t character, Encoding encoding) {
+    if (character < 0x80) {
+        bytes += static_cast<char>(character);
+        return true;
+    }
+    if (character <= 0xFFFF && IsMark(static_cast<char16_t>(character))) {
+        bytes += static_cast<char>(ByteOfMark(static_cast<char16_t>(character)));
+        return true;
+    }
+    if (encoding == Encoding::U) {
+        if (character >= 0xD800 && character <= 0xDFFF) {
+            return false; // half of a pair, which UTF-8 cannot write
+        }
+        std::array<std::uint8_t, 4> out{};
+        std::size_t length = 0;
+        if (character < 0x10000) {
+            length = EncodeCharacter(character, out.data());
+        } else {
+            out = {static_cast<std::uint8_t>(0xF0 | character >> 18),
+                   static_cast<std::uint8_t>(0x80 | (character >> 12 & 0x3F)),
+                   static_cast<std::uint8_t>(0x80 | (character >> 6 & 0x3F)),
+                   static_cast<std::uint8_t>(0x80 | (character & 0x3F))};
+            length = 4;
+        }
+        bytes.append(reinterpret_cast<const char*>(out.data()), length);
+        return true;
+    }
+    const ByteOfCharacter& byteOf = BytesOf(encoding);
+    if (auto found = byteOf.find(static_cast<char16_t>(character));
+        character <= 0xFFFF && found != byteOf.end()) {
+        bytes += static_cast<char>(found->second);
+        return true;
+    }
+    return false;
+}
+
+// Calls `each` with every character of `text`, a surrogate pair as one.
+template <typename Each> void ForEachCharacter(QStringView text, Each each) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            each(QChar::surrogateToUcs4(c, text[i + 1]));
+            ++i;
+        } else {
+            each(static_cast<char32_t>(c.unicode()));
+        }
+    }
 }
 
 } // namespace
 
-QString DecodePaneBytes(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        text += QChar(b < 0x80 ? char16_t(b) : kUpperHalf[b - 0x80]);
-    }
-    return text;
-}
-
-std::string EncodePaneText(const QString& text) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    const auto& byteOf = ByteOfCharacter();
-    for (QChar c : text) {
-        char16_t u = c.unicode();
-        if (u < 0x80) {
-            bytes += static_cast<char>(u);
-        } else if (auto found = byteOf.find(u); found != byteOf.end()) {
-            bytes += found->second;
-        } else {
-            bytes += '?';
-        }
-    }
-    return bytes;
-}
-
-QString PaneText(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
+PaneLineEnd LineEndOf(std::string_view bytes) {
+    std::size_t crLf = 0;
+    std::size_t lf = 0;
+    std::size_t cr = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            text += '\n';
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++crLf;
             ++i;
-        } else if (b == '\r') {
-            text += QChar(kLoneCarriageReturn);
-        } else if (b == '\n') {
-            text += QChar(kLoneLineFeed);
+        } else if (bytes[i] == '\n') {
+            ++lf;
+        } else if (bytes[i] == '\r') {
+            ++cr;
+        }
+    }
+    if (crLf >= lf && crLf >= cr) {
+        return PaneLineEnd::CrLf;
+    }
+    return lf >= cr ? PaneLineEnd::Lf : PaneLineEnd::Cr;
+}
+
+QString PaneText(std::string_view bytes, const PaneFormat& format) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    const CodePage* page = Describe(format.encoding).codePage;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\r' || byte == '\n') {
+            if (byte == '\r' && format.lineEnd == PaneLineEnd::CrLf && i + 1 < bytes.size() &&
+                bytes[i + 1] == '\n') {
+                text += '\n';
+                ++i;
+            } else if ((byte == '\r' && format.lineEnd == PaneLineEnd::Cr) ||
+                       (byte == '\n' && format.lineEnd == PaneLineEnd::Lf)) {
+                text += '\n';
+            } else {
+                text += QChar(MarkOf(byte));
+            }
+        } else if (byte < 0x80) {
+            text += QChar(byte);
+        } else if (format.encoding == Encoding::U) {
+            char32_t character = 0;
+            const std::size_t length = Utf8Sequence(bytes.substr(i), character);
+            if (length == 0 || (character <= 0xFFFF && IsMark(static_cast<char16_t>(character)))) {
+                // Not UTF-8, or a character that reads as a mark: each byte a mark of its
+                // own, so that it is written back as it was.
+                for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
+                    text += QChar(MarkOf(static_cast<unsigned char>(bytes[i + k])));
+                }
+                i += std::max<std::size_t>(length, 1) - 1;
+            } else {
+                AppendCharacter(text, character);
+                i += length - 1;
+            }
+        } else if (page != nullptr && (*page)[byte - 0x80] != 0) {
+            text += QChar(static_cast<char16_t>((*page)[byte - 0x80]));
         } else {
-            text += QChar(b < 0x80 ? char16_t(b) : kUpperHalf[b - 0x80]);
+            text += QChar(MarkOf(byte));
         }
     }
     return text;
 }
 
-std::string PaneFileBytes(const QStringList& lines) {
+std::string PaneFileBytes(const QStringList& lines, const PaneFormat& format) {
+    static constexpr std::string_view kLineEnds[] = {"\r\n", "\n", "\r"};
+    const std::string_view lineEnd = kLineEnds[static_cast<int>(format.lineEnd)];
     std::string bytes;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) {
-            bytes += "\r\n";
+            bytes += lineEnd;
         }
-        QString line = lines[i];
-        std::string encoded = EncodePaneText(
-            line.replace(QChar(kLoneCarriageReturn), '\r').replace(QChar(kLoneLineFeed), '\n'));
-        bytes += encoded;
+        ForEachCharacter(lines[i], [&](char32_t character) {
+            if (character == QChar::LineSeparator || character == QChar::ParagraphSeparator) {
+                bytes += lineEnd; // Shift+Enter breaks the line as Enter does
+            } else if (!AppendEncoded(bytes, character, format.encoding)) {
+                bytes += '?';
+            }
+        });
     }
     return bytes;
+}
+
+qsizetype CountUnencodable(QStringView text, Encoding encoding) {
+    qsizetype count = 0;
+    std::string scratch;
+    ForEachCharacter(text, [&](char32_t character) {
+        scratch.clear();
+        if (character != QChar::LineSeparator && character != QChar::ParagraphSeparator &&
+            !AppendEncoded(scratch, character, encoding)) {
+            ++count;
+        }
+    });
+    return count;
 }
 
 } // namespace morvex

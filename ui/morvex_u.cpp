@@ -65,7 +65,7 @@ constexpr EncodingButton kTargetButtons[] = {
 // The parts of one half of the window, which the two halves share.
 struct HalfParts {
     QGroupBox* half;
-    QPlainTextEdit* pane;
+    TextPane* pane;
     QVBoxLayout* encodings; // the encoding group's buttons, for more below them
     QVBoxLayout* commands;  // the pane's buttons, for more below them
     QVBoxLayout* modes;     // the red frame of modes
@@ -91,7 +91,7 @@ HalfParts CreateHalf(std::span<const char* const, 11> names,
     parts.half = Named<QGroupBox>(names[0], names[1]);
     auto* half = new QVBoxLayout(parts.half);
     auto* frame = Named<QGroupBox>(names[2], names[3]);
-    parts.pane = Named<QPlainTextEdit>(names[4]);
+    parts.pane = Named<TextPane>(names[4], encodings.front().encoding);
     parts.pane->setLineWrapMode(QPlainTextEdit::NoWrap);
     parts.pane->setTabChangesFocus(true); // Ctrl+Tab inserts a tab (eventFilter)
     (new QVBoxLayout(frame))->addWidget(parts.pane);
@@ -108,6 +108,13 @@ HalfParts CreateHalf(std::span<const char* const, 11> names,
         exclusive->addButton(radio);
         parts.encodings->addWidget(radio);
         buttons.emplace_back(radio, button.encoding);
+        // The pane shows its bytes in the encoding its group selects.
+        QObject::connect(radio, &QRadioButton::toggled, parts.pane,
+                         [pane = parts.pane, encoding = button.encoding](bool checked) {
+                             if (checked) {
+                                 pane->ShowIn(encoding);
+                             }
+                         });
     }
     below->addWidget(group);
     auto* right = new QVBoxLayout;
@@ -420,9 +427,24 @@ void TForm1::ConnectCommands() {
     for (const auto& [button, handler] : paneCommands) {
         connect(button, &QPushButton::clicked, this, handler);
     }
+    // A character that the pane's encoding lacks would be written as '?': the status
+    // line says so while the pane holds any.
+    for (auto [pane, name] :
+         {std::pair{Memo1, "Vstupní okno"}, std::pair{Memo2, "Výstupní okno"}}) {
+        connect(pane, &TextPane::UnencodableChanged, this, [this, pane, name](qsizetype count) {
+            const std::string said = std::string(name) + ": počet znaků mimo kódování ";
+            if (count > 0) {
+                progress_->ShowStatus(said +
+                                      std::string(Describe(pane->Format().encoding).caption) +
+                                      ": " + std::to_string(count) + " (zapíší se jako ?)");
+            } else if (StatusBar1->text().startsWith(QString::fromStdString(said))) {
+                progress_->ShowStatus("");
+            }
+        });
+    }
     // A pane wraps exactly when its box is checked, whatever checked it; only the
     // right (or middle) button of the mouse checks it (eventFilter).
-    for (const std::pair<QCheckBox*, QPlainTextEdit*>& wrap :
+    for (const std::pair<QCheckBox*, TextPane*>& wrap :
          {std::pair{CheckBox1, Memo1}, std::pair{CheckBox2, Memo2}}) {
         QPlainTextEdit* pane = wrap.second;
         connect(wrap.first, &QCheckBox::toggled, this, [pane](bool on) {

@@ -2,6 +2,7 @@
 
 #include "DesktopServices.h"
 #include "Gauges.h"
+#include "TextPane.h"
 #include "WindowProgress.h"
 #include "about_u.h"
 #include "jobs/Conversion.h"
@@ -102,9 +103,9 @@ public:
     // A pane's lines as it displays them: with word wrap on, a wrapped line counts as
     // several. A final line break adds no empty line; an empty pane has none.
     static QStringList DisplayedLines(const QPlainTextEdit* pane);
-    // The pane's text as a file: its lines as displayed, joined by CR LF. With word wrap
-    // off, text loaded from a file comes back as the same bytes.
-    static std::string PaneBytes(const QPlainTextEdit* pane);
+    // The pane's text as a file: its lines as displayed, in its encoding, joined by its
+    // line end. With word wrap off, text loaded from a file comes back as the same bytes.
+    static std::string PaneBytes(const TextPane* pane);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -193,12 +194,13 @@ private:
     void Npovda1Click();
     void Oprogramu1Click();
     void Konec1Click();
-    void SavePane(const QPlainTextEdit* pane);
+    void SavePane(const TextPane* pane);
     void LoadInputPane(const std::string& name);
+    // The encoding a file loaded into the input pane shows in, from its first bytes:
+    // the one detection finds when "Autodetekce" is on, else the selected source.
+    Encoding LoadedEncoding(std::string_view bytes, bool textGoesOn) const;
     // Shows OpenDialog1 under `title` for this use alone; true when a name was chosen.
     bool RunOpenDialogTitled(const QString& title);
-    // Replaces a pane's whole text as one step of its undo.
-    static void ReplacePaneText(QPlainTextEdit* pane, const QString& text);
     // Every line as displayed, the empty one after a final line break included.
     static QStringList LinesAsShown(const QPlainTextEdit* pane);
     void PrintPane(const QPlainTextEdit* pane);
@@ -225,7 +227,7 @@ private:
     Gauge* Gauge1;
     Gauge* Gauge2;
     // Input half.
-    QPlainTextEdit* Memo1;
+    TextPane* Memo1;
     QCheckBox* CheckBox4;
     QPushButton* BitBtn8;
     QPushButton* BitBtn2;
@@ -238,7 +240,7 @@ private:
     QRadioButton* RadioButton18;
     QLineEdit* Edit1;
     // Output half.
-    QPlainTextEdit* Memo2;
+    TextPane* Memo2;
     QPushButton* BitBtn5;
     QPushButton* BitBtn6;
     QPushButton* BitBtn7;

@@ -81,8 +81,8 @@ private slots:
         WriteFile(*dir / "big.txt", text);
         Memo1(window)->setPlainText("kept");
         Load(*dir / "big.txt");
-        // A lone LF cannot end a line of the pane: it shows as its symbol.
-        QCOMPARE(Memo1(window)->toPlainText(), "kept\nfirst\nsecond" + QString(QChar(0x240A)) +
+        // The pane keeps its CR LF lines: a lone LF shows as a mark.
+        QCOMPARE(Memo1(window)->toPlainText(), "kept\nfirst\nsecond" + QString(QChar(0xF70A)) +
                                                    "third" + QString(2300 - 19, 'b'));
         QCOMPARE(Edit1(window)->text(), Q(*dir / "big.txt"));
         QCOMPARE(desktop->beeps, 1);
@@ -96,7 +96,8 @@ private slots:
     void startedWithAFileTheWindowLoadsIt() {
         WriteFile(*dir / "dopis.txt", "\x9Alu\r\nx");
         window->OpenFile(*dir / "dopis.txt");
-        QCOMPARE(Memo1(window)->toPlainText(), morvex::PaneText("\x9Alu\r\nx"));
+        QCOMPARE(Memo1(window)->toPlainText(), QString("šlu\nx"));
+        QVERIFY(RadioButton1(window)->isChecked()); // found Windows 1250 and shown so
         QCOMPARE(Edit1(window)->text(), Q(*dir / "dopis.txt"));
         window->OpenFile(*dir / "missing.txt"); // an error box, and the window goes on
         QCOMPARE(desktop->messages.size(), std::size_t{1});
@@ -129,7 +130,7 @@ private slots:
         Load(*dir / "bytes.txt");
         QCOMPARE(Save(BitBtn2(window)), line + "\r\n" + line + "\r\n");
         // Through the output pane too.
-        const QString text = morvex::DecodePaneBytes(line);
+        const QString text = morvex::PaneText(line, Memo2(window)->Format());
         Memo2(window)->setPlainText(text + '\n' + text);
         QCOMPARE(Save(BitBtn5(window)), line + "\r\n" + line);
     }
@@ -194,6 +195,53 @@ private slots:
         std::erase(withoutBreaks, '|');
         Bytes expected = words.toStdString();
         QCOMPARE(withoutBreaks, expected);
+    }
+
+    void aLinuxTextLoadsAsItsLinesInUtf8AndConvertsAsText() {
+        const Bytes text = "Žluťoučký kůň\núpěl ďábelské ódy\n";
+        WriteFile(*dir / "linux.txt", text);
+        Load(*dir / "linux.txt");
+        QVERIFY(RadioButton20(window)->isChecked()); // found UTF-8 and shown so
+        QCOMPARE(Memo1(window)->toPlainText(), QString::fromStdString(text));
+        QCOMPARE(Memo1(window)->blockCount(), 3);
+        QCOMPARE(Save(BitBtn2(window)), text);
+        // Into Windows 1250: the same text in the output pane, its bytes those of iconv.
+        BitBtn1(window)->click();
+        QCOMPARE(Memo2(window)->toPlainText(), QString::fromStdString(text));
+        QCOMPARE(Save(BitBtn5(window)),
+                 morvex::test::RunProgram({"iconv", "-f", "UTF-8", "-t", "CP1250"}, text).out);
+    }
+
+    void anotherEncodingShowsTheSameBytesAnew() {
+        CheckBox4(window)->setChecked(false);
+        const Bytes bytes = "\x9E\xE1"
+                            "ba\r\n";
+        WriteFile(*dir / "w.txt", bytes);
+        RadioButton1(window)->setChecked(true);
+        Load(*dir / "w.txt");
+        QCOMPARE(Memo1(window)->toPlainText(), QString("žába\n"));
+        RadioButton2(window)->setChecked(true); // as Latin II
+        QCOMPARE(Memo1(window)->toPlainText(), QString("×ßba\n"));
+        QCOMPARE(Save(BitBtn2(window)), bytes);
+        Memo2(window)->setPlainText("žába");
+        window->findChild<QRadioButton*>("RadioButton5")->setChecked(true); // target Latin II
+        QCOMPARE(Memo2(window)->toPlainText(), QString("×ßba"));
+        QCOMPARE(Save(BitBtn5(window)), Bytes("\x9E\xE1"
+                                              "ba"));
+    }
+
+    void theStatusLineCountsCharactersTheEncodingLacks() {
+        Memo1(window)->insertPlainText("Жук");
+        QCOMPARE(
+            StatusBar1(window)->text(),
+            QString("Vstupní okno: počet znaků mimo kódování ISO 8859-2: 3 (zapíší se jako ?)"));
+        QCOMPARE(window->PaneBytes(Memo1(window)), Bytes("???"));
+        Memo1(window)->undo();
+        QCOMPARE(StatusBar1(window)->text(), QString());
+        Memo2(window)->insertPlainText("łЖ€"); // Windows 1250 has ł and €
+        QCOMPARE(
+            StatusBar1(window)->text(),
+            QString("Výstupní okno: počet znaků mimo kódování WINDOWS 1250: 1 (zapíší se jako ?)"));
     }
 
     void onlyTheRightButtonFlipsWordWrap() {

@@ -40,8 +40,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Windows 1250 bytes as the text they stand for.
+QString WindowsText(const Bytes& bytes) {
+    return morvex::PaneText(bytes, {morvex::Encoding::W});
+}
+
 const Bytes kWindows = "P\xF8\xED\xB9 \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFApl \x9A\x9A\n";
 const Bytes kLatin2 = "P\xFD\xA1\xB9 \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5 \xA3pl \xE7\xE7\r\n";
+// Czech letters only: typed into a pane, they come out of a conversion as the same text.
+const QString kLetters = "Přímo žluťoučký kůň úpěl ďábelské ódy";
+const Bytes kLettersLatin2 = "P\xFD\xA1mo \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5 \xA3p\xD8l "
+                             "\xD4\xA0"
+                             "belsk\x82 \xA2"
+                             "dy";
 
 } // namespace
 
@@ -120,11 +131,14 @@ private slots:
     }
 
     void paneModeConvertsIntoTheOutputPane() {
-        Memo1(window)->setPlainText(morvex::DecodePaneBytes(kWindows).trimmed());
+        // Typed text is text: the input pane writes it in the source encoding (ISO
+        // 8859-2 at start), the output pane shows the Latin II bytes as the same text.
+        Memo1(window)->setPlainText(kLetters);
         RadioButton5(window)->setChecked(true); // target Latin II 852
         BitBtn1(window)->click();
-        QCOMPARE(Memo2(window)->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
-        QVERIFY(RadioButton1(window)->isChecked()); // detected Windows 1250
+        QCOMPARE(Memo2(window)->toPlainText(), kLetters);
+        QCOMPARE(window->PaneBytes(Memo2(window)), kLettersLatin2);
+        QVERIFY(RadioButton3(window)->isChecked()); // detected ISO 8859-2
         QVERIFY(!fs::exists(window->WorkFile1().toStdString()));
         QVERIFY(!fs::exists(window->WorkFile2().toStdString()));
         QCOMPARE(desktop->beeps, 1);
@@ -135,9 +149,9 @@ private slots:
 
     void paneConversionKeepsEveryLineEnd() {
         // Windows 1250 with a trailing empty line and a lone CR, into Latin II.
-        Memo1(window)->setPlainText(morvex::PaneText("\x9A\r\n\xE1\rx\r\n\r\n"));
         CheckBox4(window)->setChecked(false);
         RadioButton1(window)->setChecked(true);
+        Memo1(window)->setPlainText(WindowsText("\x9A\r\n\xE1\rx\r\n\r\n"));
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
         QCOMPARE(window->PaneBytes(Memo2(window)), Bytes("\xE7\r\n\xA0\rx\r\n\r\n"));
@@ -145,8 +159,8 @@ private slots:
 
     void twoWindowsConvertingTheirPanesAtOnceKeepTheirOwnTexts() {
         // The second window converts while the first one's kernel processes messages.
-        const QString first = morvex::DecodePaneBytes(Bytes(std::size_t{5} * 31440, '\x9A'));
-        const QString second = morvex::DecodePaneBytes(kWindows).trimmed();
+        const QString first = WindowsText(Bytes(std::size_t{5} * 31440, '\x9A'));
+        const QString second = kLetters;
         TForm1 other(*desktop, {});
         Memo1(window)->setPlainText(first);
         RadioButton5(window)->setChecked(true);
@@ -159,9 +173,9 @@ private slots:
         });
         BitBtn1(window)->click();
         QVERIFY(ran);
-        QCOMPARE(Memo2(window)->toPlainText(),
-                 morvex::DecodePaneBytes(Bytes(std::size_t{5} * 31440, '\xE7') + "\r\n").trimmed());
-        QCOMPARE(Memo2(&other)->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
+        QCOMPARE(Memo2(window)->toPlainText(), first);
+        QCOMPARE(Memo2(&other)->toPlainText(), second);
+        QCOMPARE(window->PaneBytes(Memo2(window)), Bytes(std::size_t{5} * 31440, '\xE7'));
         QVERIFY(desktop->messages.empty());
     }
 
@@ -525,7 +539,7 @@ private slots:
 
     void paneModeRemovesTheWorkingFilesAfterAnError() {
         fs::create_directories(window->WorkFile2().toStdString()); // cannot be created as a file
-        Memo1(window)->setPlainText(morvex::DecodePaneBytes(kWindows).trimmed());
+        Memo1(window)->setPlainText(kLetters);
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
@@ -535,7 +549,7 @@ private slots:
         // The window works on: the next run converts.
         fs::remove(window->WorkFile2().toStdString());
         BitBtn1(window)->click();
-        QCOMPARE(Memo2(window)->toPlainText(), morvex::DecodePaneBytes(kLatin2).trimmed());
+        QCOMPARE(Memo2(window)->toPlainText(), kLetters);
     }
 
     void noSecondCommandStartsWhileAConversionRuns() {

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "ui/Gauges.h"
+#include "ui/TextPane.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -61,8 +62,8 @@ MORVEX_CONTROL(QCheckBox, CheckBox5)
 MORVEX_CONTROL(QLabel, StatusBar1)
 MORVEX_CONTROL(QLineEdit, Edit1)
 MORVEX_CONTROL(QLineEdit, Edit2)
-MORVEX_CONTROL(QPlainTextEdit, Memo1)
-MORVEX_CONTROL(QPlainTextEdit, Memo2)
+MORVEX_CONTROL(morvex::TextPane, Memo1)
+MORVEX_CONTROL(morvex::TextPane, Memo2)
 MORVEX_CONTROL(QPushButton, BitBtn1)
 MORVEX_CONTROL(QPushButton, BitBtn10)
 MORVEX_CONTROL(QPushButton, BitBtn2)
