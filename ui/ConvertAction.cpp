@@ -9,7 +9,10 @@
 #include "morvex_u.h"
 #include "tools/Tools.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <memory>
 
 namespace morvex {
 
@@ -23,22 +26,70 @@ QString FromUtf8(std::string_view text) {
 
 } // namespace
 
-void TForm1::RunExclusive(const std::function<void()>& command) {
-    if (busy_) {
-        return; // one conversion at a time: they share the job's files and buffers
-    }
+void TForm1::StartRun(Run run) {
     busy_ = true;
-    try {
-        command();
-    } catch (const std::exception& error) {
-        busy_ = false;
-        desktop_.ShowMessage(this, MessageKind::Error, QString::fromLocal8Bit(error.what()));
-        return;
-    }
+    EnableCommands(false);
+    queuedProgress_->Reset();
+    worker_ = std::thread([this, work = std::move(run.work), then = std::move(run.then)] {
+        QString error;
+        try {
+            if (work) {
+                work();
+            }
+        } catch (const std::exception& failure) {
+            error = QString::fromLocal8Bit(failure.what());
+        }
+        // After every report the work made: they are events before this one.
+        QMetaObject::invokeMethod(
+            this, [this, error, then] { RunEnded(error, then); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::RunEnded(const QString& error, const std::function<void()>& then) {
+    worker_.join();
     busy_ = false;
+    EnableCommands(true);
+    for (const auto& [kind, text] : std::exchange(heldMessages_, {})) {
+        Refuse(kind, text);
+    }
+    if (!error.isEmpty()) {
+        desktop_.ShowMessage(this, MessageKind::Error, error);
+    } else if (then) {
+        Guarded(then);
+    }
+    if (closeWanted_) {
+        close();
+    }
+}
+
+void TForm1::WaitForRun() {
+    while (busy_) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TForm1::EnableCommands(bool enabled) {
+    // What touches the panes, the files or the choices a run reads; zoom, help, the
+    // about box and sending the input pane stay.
+    for (QWidget* command :
+         std::initializer_list<QWidget*>{BitBtn1, BitBtn8, BitBtn2, BitBtn5, BitBtn4, BitBtn7,
+                                         SpeedButton2, SpeedButton8, SpeedButton9, Edit1, Edit2}) {
+        command->setEnabled(enabled);
+    }
+    for (const char* group : {"GroupBox5", "GroupBox6", "GroupBox7", "GroupBox8"}) {
+        findChild<QWidget*>(group)->setEnabled(enabled);
+    }
+    for (const char* action : {"Nov1", "LinuxWin1", "WinLinux1"}) {
+        findChild<QAction*>(action)->setEnabled(enabled);
+    }
+    Memo2->setReadOnly(!enabled); // the run's output will replace its text
 }
 
 void TForm1::Refuse(MessageKind kind, const QString& text) {
+    if (busy_) {
+        heldMessages_.emplace_back(kind, text); // a box would let the run's end in
+        return;
+    }
     desktop_.Beep();
     desktop_.ShowMessage(this, kind, text);
 }
@@ -232,63 +283,90 @@ bool TForm1::ShowFailure() {
 }
 
 void TForm1::BitBtn1Click() {
-    RunExclusive([this] {
-        const QString keptTitle = windowTitle();
-        const InputMode mode = ChosenInputMode();
-        if (mode == InputMode::File && Edit1->text() == Edit2->text()) {
-            Refuse(MessageKind::Information, kSameNames);
-            return;
+    if (busy_) {
+        return; // one conversion at a time: they share the job's files and buffers
+    }
+    const QString keptTitle = windowTitle();
+    const InputMode mode = ChosenInputMode();
+    if (mode == InputMode::File && Edit1->text() == Edit2->text()) {
+        Refuse(MessageKind::Information, kSameNames);
+        return;
+    }
+    auto outcome = std::make_shared<RunOutcome>();
+    Run run;
+    if (mode == InputMode::File && RadioButton14->isChecked()) {
+        run.work = [this, outcome, name = LocalName(Edit2->text()), request = WindowRequest()] {
+            *outcome = RunInPlace(*conversion_, name, request, *queuedReports_);
+        };
+    } else if (mode == InputMode::Pane && RadioButton15->isChecked()) {
+        bool prepared = false;
+        Guarded([&] {
+            run = PreparePaneRun();
+            prepared = true;
+        });
+        if (!prepared) {
+            return; // an error box has said why
         }
-        RunOutcome outcome;
-        if (mode == InputMode::File && RadioButton14->isChecked()) {
-            outcome =
-                RunInPlace(*conversion_, LocalName(Edit2->text()), WindowRequest(), *reports_);
-        } else if (mode == InputMode::Pane && RadioButton15->isChecked()) {
-            ConvertPane();
-        } else if (mode == InputMode::Directory) {
-            outcome =
-                RunDirectory(*conversion_, LocalName(Edit1->text()), WindowRequest(), *reports_);
+    } else if (mode == InputMode::Directory) {
+        run.work = [this, outcome, name = LocalName(Edit1->text()), request = WindowRequest()] {
+            *outcome = RunDirectory(*conversion_, name, request, *queuedReports_);
+        };
+    }
+    run.then = [this, outcome, keptTitle, shown = std::move(run.then)] {
+        if (shown) {
+            shown();
         }
         TellBinariesPassedOver();
         // A failure, like a backup picked for conversion, leaves the window as it is.
-        if (ShowFailure() || outcome.refusal == Refusal::BackupName) {
+        if (ShowFailure() || outcome->refusal == Refusal::BackupName) {
             return;
         }
         FinalReset(keptTitle);
-    });
+    };
+    StartRun(std::move(run));
 }
 
-void TForm1::ConvertPane() {
+TForm1::Run TForm1::PreparePaneRun() {
     if (!WorkFolderReady()) {
         WarnNoWorkFolder();
-        return;
+        return {};
     }
     Edit1->setText(workFile1_);
     Edit2->setText(workFile2_);
-    // The working files go whatever happens, an error included.
+    // The working files go whatever happens, an error included: here when nothing is
+    // converted, else on the worker once it has read the output.
     struct RemoveWorkFiles {
         std::string first, second;
+        bool kept = false;
         ~RemoveWorkFiles() {
-            RemoveFile(first);
-            RemoveFile(second);
+            if (!kept) {
+                RemoveFile(first);
+                RemoveFile(second);
+            }
         }
-    } removeWorkFiles{LocalName(workFile1_), LocalName(workFile2_)};
+    } files{LocalName(workFile1_), LocalName(workFile2_)};
 
     CreateFileWithBytes(workFile1_, PaneBytes(Memo1));
-
     if (DetectionOn()) {
         DetectSourceEncoding(workFile1_);
     }
-    if (FileSizeOf(removeWorkFiles.first) <= 0) {
-        return;
+    if (FileSizeOf(files.first) <= 0) {
+        return {};
     }
     ReadWindowConversion();
     if (conversion_->ConversionNumber == 0) {
-        return;
+        return {};
     }
-    ConvertFile(*conversion_, removeWorkFiles.first, removeWorkFiles.second, WindowDbaseOptions());
-    const auto size = static_cast<std::size_t>(FileSizeOf(removeWorkFiles.second));
-    Memo2->ShowBytes(ReadFileBytes(workFile2_, size), Memo2->Format().encoding);
+    files.kept = true;
+    auto output = std::make_shared<std::string>();
+    return {.work =
+                [this, output, first = files.first, second = files.second,
+                 dbase = WindowDbaseOptions()] {
+                    RemoveWorkFiles removing{first, second};
+                    ConvertFile(*conversion_, first, second, dbase);
+                    *output = ReadFileBytes(second, static_cast<std::size_t>(FileSizeOf(second)));
+                },
+            .then = [this, output] { Memo2->ShowBytes(*output, Memo2->Format().encoding); }};
 }
 
 void TForm1::FinalReset(const QString& keptTitle) {
@@ -305,24 +383,30 @@ void TForm1::FinalReset(const QString& keptTitle) {
 }
 
 void TForm1::RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&)) {
-    RunExclusive([this, convert] {
-        const QString source = Edit1->text();
-        if (!PathExists(LocalName(source))) {
-            Refuse(MessageKind::Warning,
-                   "Soubor \"" + source + "\" z edit pole ZDROJ! neexistuje!");
-            Edit1->setText("c:\\text.txt");
-            Edit1->setFocus();
-            return;
-        }
-        if (Edit2->text().isEmpty()) {
-            Edit2->setText(ShownName(DefaultLineEndTarget(LocalName(source))));
-        }
-        if (convert(LocalName(source), LocalName(Edit2->text())) == WriteOutcome::TargetIsSource) {
-            Refuse(MessageKind::Information, kSameNames);
-            return;
-        }
-        desktop_.Beep();
-    });
+    if (busy_) {
+        return;
+    }
+    const QString source = Edit1->text();
+    if (!PathExists(LocalName(source))) {
+        Refuse(MessageKind::Warning, "Soubor \"" + source + "\" z edit pole ZDROJ! neexistuje!");
+        Edit1->setText("c:\\text.txt");
+        Edit1->setFocus();
+        return;
+    }
+    if (Edit2->text().isEmpty()) {
+        Edit2->setText(ShownName(DefaultLineEndTarget(LocalName(source))));
+    }
+    auto outcome = std::make_shared<WriteOutcome>();
+    StartRun({.work = [outcome, convert, source = LocalName(source),
+                       target = LocalName(Edit2->text())] { *outcome = convert(source, target); },
+              .then =
+                  [this, outcome] {
+                      if (*outcome == WriteOutcome::TargetIsSource) {
+                          Refuse(MessageKind::Information, kSameNames);
+                          return;
+                      }
+                      desktop_.Beep();
+                  }});
 }
 
 void TForm1::RunCommandLine() {
@@ -331,14 +415,18 @@ void TForm1::RunCommandLine() {
         FileSizeOf(parameters_[0]) <= 0) {
         return; // a missing source: the next activation looks again
     }
-    RunExclusive([this] {
-        commandLineOutcome_ =
-            RunThreeParameters(*conversion_, parameters_[0], parameters_[1], parameters_[2],
-                               {.dbase = WindowDbaseOptions()}, *reports_);
-        if (!ShowFailure()) { // a file error leaves the window open
-            close();
-        }
-    });
+    StartRun({.work =
+                  [this, dbase = WindowDbaseOptions()] {
+                      commandLineOutcome_ =
+                          RunThreeParameters(*conversion_, parameters_[0], parameters_[1],
+                                             parameters_[2], {.dbase = dbase}, *queuedReports_);
+                  },
+              .then =
+                  [this] {
+                      if (!ShowFailure()) { // a file error leaves the window open
+                          close();
+                      }
+                  }});
 }
 
 void TForm1::LinuxWin1Click() {

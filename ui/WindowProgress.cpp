@@ -1,7 +1,5 @@
 #include "WindowProgress.h"
 
-#include <QCoreApplication>
-
 namespace morvex {
 
 namespace {
@@ -20,7 +18,6 @@ void WindowProgress::ShowStatus(std::string_view text) {
 
 void WindowProgress::SetTitle(std::string_view title) {
     ShowTitle(FromUtf8(title));
-    QCoreApplication::processEvents();
 }
 
 void WindowProgress::ShowTitle(const QString& title) {

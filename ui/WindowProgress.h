@@ -10,9 +10,9 @@
 namespace morvex {
 
 // A running conversion's progress shown in the window: the status text, the file and
-// total gauges and the window's title. Every block's report ends with the title, and
-// the window's pending events are handled then: it repaints and stays responsive
-// during a long conversion. A widget is touched only when its value changes.
+// total gauges and the window's title. The conversion runs on the worker thread and
+// its reports reach these as events (QueuedProgress). A widget is touched only when
+// its value changes.
 class WindowProgress : public ProgressView {
 public:
     WindowProgress(QWidget& window, QLabel& status, Gauge& file, Gauge& total, QString caption)

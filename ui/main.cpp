@@ -61,6 +61,7 @@ int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
     morvex::ConsoleDesktop desktop;
     morvex::TForm1 window(desktop, parameters);
     window.FormActivate(); // the window becomes active: the command-line check runs
+    window.WaitForRun();
     if (!window.CommandLineOutcome()) {
         std::fprintf(stderr, "morvex32: \"%s\" neexistuje, nelze jej číst nebo je prázdný.\n",
                      parameters[0].c_str());

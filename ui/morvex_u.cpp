@@ -158,8 +158,10 @@ TForm1::TForm1(DesktopServices& desktop, std::vector<std::string> parameters, QW
     StatusBar1 = Named<QLabel>("StatusBar1");
     statusBar()->addWidget(StatusBar1, 1);
     progress_ = std::make_unique<WindowProgress>(*this, *StatusBar1, *Gauge1, *Gauge2, kCaption);
-    conversion_ = std::make_unique<Conversion>(*progress_);
+    queuedProgress_ = std::make_unique<QueuedProgress>(*this, *progress_);
+    conversion_ = std::make_unique<Conversion>(*queuedProgress_);
     reports_ = std::make_unique<RunReports>(*this);
+    queuedReports_ = std::make_unique<QueuedObserver>(*this, *reports_);
     CreateMenus();
     ConnectCommands();
     // The window asks for no more room than a small screen has: a compositor that
@@ -170,7 +172,11 @@ TForm1::TForm1(DesktopServices& desktop, std::vector<std::string> parameters, QW
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    if (worker_.joinable()) {
+        worker_.join(); // its last reports go unshown with the window
+    }
+}
 
 void TForm1::CreateToolbar(QWidget* panel) {
     auto* row = new QHBoxLayout(panel);
@@ -543,6 +549,13 @@ void TForm1::Konec1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        // A conversion is writing files: the window closes when it has ended.
+        closeWanted_ = true;
+        progress_->ShowStatus("Okno se zavře po dokončení převodu...");
+        event->ignore();
+        return;
+    }
     StoreSettings();
     closed_ = true; // a close is never refused
     event->accept();

@@ -2,6 +2,7 @@
 
 #include "DesktopServices.h"
 #include "Gauges.h"
+#include "QueuedReports.h"
 #include "TextPane.h"
 #include "WindowProgress.h"
 #include "about_u.h"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,10 @@ public:
     bool StartedUp() const { return startedUp_; }
     // True once the window has closed, which ends the program.
     bool Closed() const { return closed_; }
+    // True while a conversion runs on the worker thread.
+    bool Running() const { return busy_; }
+    // Handles the window's events until the conversion running, if any, has ended.
+    void WaitForRun();
     // How the three-parameter run ended, once it has run.
     std::optional<ThreeParameterOutcome> CommandLineOutcome() const { return commandLineOutcome_; }
 
@@ -171,7 +177,14 @@ private:
     RunRequest WindowRequest() const;
     void ReadWindowConversion();
     void DetectSourceEncoding(const QString& fileName);
-    void ConvertPane();
+    // A run's two halves: what the worker thread does, and what the window does after.
+    struct Run {
+        std::function<void()> work;
+        std::function<void()> then;
+    };
+    // The pane conversion: the input pane goes into WorkFile1 and is detected here, the
+    // worker converts it, the output pane shows it after. No work: nothing to convert.
+    Run PreparePaneRun();
     void FinalReset(const QString& keptTitle);
     // Tells, in one message, which binary files the last run passed over.
     void TellBinariesPassedOver();
@@ -207,9 +220,12 @@ private:
     // The mouse on a "Wordwrap" box; true when the event is handled here.
     bool WordWrapMouseEvent(QCheckBox* box, QEvent* event);
 
-    // Runs a command unless another conversion is running; shows a file error that
-    // ends it in an error box.
-    void RunExclusive(const std::function<void()>& command);
+    // Runs `run.work` on the worker thread, unless a run is on; the commands that touch
+    // panes or files wait meanwhile. Its reports reach the window as events, and
+    // `run.then` follows on this thread, unless the work failed: its error is shown.
+    void StartRun(Run run);
+    void RunEnded(const QString& error, const std::function<void()>& then);
+    void EnableCommands(bool enabled);
     // Runs a command and shows an error that ends it in an error box.
     void Guarded(const std::function<void()>& command);
     void Refuse(MessageKind kind, const QString& text);
@@ -269,7 +285,13 @@ private:
     QString helpIndexPath_;
     std::unique_ptr<WindowProgress> progress_;
     std::unique_ptr<RunReports> reports_;
-    std::unique_ptr<Conversion> conversion_;
+    std::unique_ptr<QueuedProgress> queuedProgress_;
+    std::unique_ptr<QueuedObserver> queuedReports_;
+    std::unique_ptr<Conversion> conversion_; // used by the worker thread
+    std::thread worker_;
+    bool closeWanted_ = false; // a close waits for the run to end
+    // Refusals a run reported, shown when it has ended.
+    std::vector<std::pair<MessageKind, QString>> heldMessages_;
     bool startedUp_ = true;
     bool closed_ = false;
     bool busy_ = false;

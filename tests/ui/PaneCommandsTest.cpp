@@ -207,6 +207,7 @@ private slots:
         QCOMPARE(Save(BitBtn2(window)), text);
         // Into Windows 1250: the same text in the output pane, its bytes those of iconv.
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(Memo2(window)->toPlainText(), QString::fromStdString(text));
         QCOMPARE(Save(BitBtn5(window)),
                  morvex::test::RunProgram({"iconv", "-f", "UTF-8", "-t", "CP1250"}, text).out);

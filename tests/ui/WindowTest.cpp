@@ -136,6 +136,7 @@ private slots:
         Memo1(window)->setPlainText(kLetters);
         RadioButton5(window)->setChecked(true); // target Latin II 852
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(Memo2(window)->toPlainText(), kLetters);
         QCOMPARE(window->PaneBytes(Memo2(window)), kLettersLatin2);
         QVERIFY(RadioButton3(window)->isChecked()); // detected ISO 8859-2
@@ -154,11 +155,12 @@ private slots:
         Memo1(window)->setPlainText(WindowsText("\x9A\r\n\xE1\rx\r\n\r\n"));
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(window->PaneBytes(Memo2(window)), Bytes("\xE7\r\n\xA0\rx\r\n\r\n"));
     }
 
     void twoWindowsConvertingTheirPanesAtOnceKeepTheirOwnTexts() {
-        // The second window converts while the first one's kernel processes messages.
+        // Each window converts on its own worker thread, both at once.
         const QString first = WindowsText(Bytes(std::size_t{5} * 31440, '\x9A'));
         const QString second = kLetters;
         TForm1 other(*desktop, {});
@@ -166,13 +168,11 @@ private slots:
         RadioButton5(window)->setChecked(true);
         Memo1(&other)->setPlainText(second);
         RadioButton5(&other)->setChecked(true);
-        bool ran = false;
-        QTimer::singleShot(0, &other, [&] {
-            BitBtn1(&other)->click();
-            ran = true;
-        });
         BitBtn1(window)->click();
-        QVERIFY(ran);
+        BitBtn1(&other)->click();
+        QVERIFY(window->Running() && other.Running());
+        window->WaitForRun();
+        other.WaitForRun();
         QCOMPARE(Memo2(window)->toPlainText(), first);
         QCOMPARE(Memo2(&other)->toPlainText(), second);
         QCOMPARE(window->PaneBytes(Memo2(window)), Bytes(std::size_t{5} * 31440, '\xE7'));
@@ -183,6 +183,7 @@ private slots:
         Memo1(window)->setPlainText("plain ASCII");
         Memo2(window)->setPlainText("kept");
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(desktop->MessageTexts(),
                  QStringList{QString::fromStdString(std::string(morvex::kNoEncodingFoundMessage))});
         QCOMPARE(Memo2(window)->toPlainText(), QString("plain ASCII")); // ISO -> W, ASCII stays
@@ -196,6 +197,7 @@ private slots:
         QVERIFY(RadioButton14(window)->isChecked());
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "text.bak"), kWindows);
         QCOMPARE(ReadFile(*dir / "text.txt"), Bytes(kLatin2).replace(kLatin2.size() - 2, 2, "\n"));
         QCOMPARE(fs::status(*dir / "text.txt").permissions() & fs::perms::all,
@@ -210,6 +212,7 @@ private slots:
         PickFile(*dir / "text.txt");
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "text.bak"), Bytes("older backup"));
         QCOMPARE(ReadFile(*dir / "text.txt"), kWindows);
         QVERIFY(desktop->messages.empty());
@@ -220,6 +223,7 @@ private slots:
         WriteFile(*dir / "empty.txt", "");
         PickFile(*dir / "empty.txt");
         BitBtn1(window)->click();
+        window->WaitForRun();
         QVERIFY(!fs::exists(*dir / "empty.bak"));
         QVERIFY(desktop->messages.empty());
     }
@@ -228,6 +232,7 @@ private slots:
         WriteFile(*dir / "B.BAK", kWindows);
         PickFile(*dir / "B.BAK");
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(desktop->MessageTexts(),
                  QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
         QCOMPARE(ReadFile(*dir / "B.BAK"), kWindows);
@@ -269,6 +274,7 @@ private slots:
         RadioButton20(window)->setChecked(true); // UTF-8 into Latin II: no conversion
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(desktop->MessageTexts(), QStringList{"Tato kombinace není definována!"});
         QCOMPARE(ReadFile(*dir / "text.txt"), kWindows);
         QVERIFY(!fs::exists(*dir / "text.bak"));
@@ -278,6 +284,7 @@ private slots:
         Memo1(window)->setPlainText("text");
         Memo2(window)->setPlainText("kept");
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(Memo2(window)->toPlainText(), QString("kept"));
     }
 
@@ -287,6 +294,7 @@ private slots:
         RadioButton1(window)->setChecked(true);
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         Bytes expected = morvex::test::DbaseTable(0x03, {{"NAME", 'C', 1}}, {" \xE7"});
         expected[28] = '\0';
         expected[29] = '\x1F';
@@ -299,6 +307,7 @@ private slots:
         RadioButton1(window)->setChecked(true);
         RadioButton21(window)->setChecked(true); // UTF-8
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
         QVERIFY(desktop->messages[0].second.contains("nelze převést do UTF-8"));
@@ -319,6 +328,7 @@ private slots:
         RadioButton1(window)->setChecked(true);
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         const Bytes converted = Bytes(kLatin2).replace(kLatin2.size() - 2, 2, "\n");
         QCOMPARE(ReadFile(*dir / "d/a.htm"), converted); // first by name
         QCOMPARE(ReadFile(*dir / "d/a.bak"), kWindows);
@@ -333,6 +343,7 @@ private slots:
         RadioButton1(window)->setChecked(true);
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "d/a.htm"), converted);
         QCOMPARE(ReadFile(*dir / "d/a.txt"), kWindows);
         QCOMPARE(ReadFile(*dir / "d/a.bak"), kWindows);
@@ -348,6 +359,7 @@ private slots:
         RadioButton1(window)->setChecked(true);
         RadioButton21(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "web/page.html"), Bytes("<meta charset=utf-8>ž"));
         QCOMPARE(ReadFile(*dir / "web/other.htm"), Bytes("<meta charset=utf-8>ž"));
     }
@@ -384,12 +396,14 @@ private slots:
         Open({*dir / "missing.txt", *dir / "out.txt", "WL"});
         window->show();
         window->FormActivate(); // the activation's check, run now rather than waited for
+        window->WaitForRun();
         QVERIFY(!window->CommandLineOutcome());
         QVERIFY(window->isVisible());
         QVERIFY(!fs::exists(*dir / "out.txt"));
         // Once the source is there, the next activation converts it.
         WriteFile(*dir / "missing.txt", "\xE1");
         window->FormActivate();
+        window->WaitForRun();
         QCOMPARE(window->CommandLineOutcome(), morvex::ThreeParameterOutcome::Converted);
         QCOMPARE(ReadFile(*dir / "out.txt"), Bytes("\xA0"));
     }
@@ -401,7 +415,9 @@ private slots:
         QTRY_COMPARE(desktop->messages.size(), std::size_t{1});
         QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
         window->FormActivate(); // a later activation, after a dialog closed
+        window->WaitForRun();
         window->FormActivate();
+        window->WaitForRun();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QVERIFY(window->isVisible());
         QCOMPARE(window->CommandLineOutcome(), morvex::ThreeParameterOutcome::Failed);
@@ -425,6 +441,7 @@ private slots:
         QVERIFY(CheckBox4(window)->isChecked() && RadioButton3(window)->isChecked());
         RadioButton11(window)->setChecked(true); // an undefined pair would say so
         BitBtn1(window)->click();
+        window->WaitForRun();
         QVERIFY(desktop->messages.empty());
         QCOMPARE(desktop->beeps, 1);
         QVERIFY(RadioButton3(window)->isChecked()); // the source button as it was
@@ -444,6 +461,7 @@ private slots:
         Edit1(window)->setText(Q(fifo));
         Edit2(window)->setText(Q(*dir / "out.txt"));
         LinuxWin1(window)->trigger();
+        window->WaitForRun();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QVERIFY(desktop->messages[0].second.contains("není obyčejný soubor"));
         QVERIFY(!fs::exists(*dir / "out.txt"));
@@ -452,6 +470,7 @@ private slots:
         Edit1(window)->clear();
         PickFile(fifo); // file mode: nothing to convert, detection does not block
         BitBtn1(window)->click();
+        window->WaitForRun();
         QVERIFY(desktop->messages.empty());
         QVERIFY(fs::is_fifo(fifo));
     }
@@ -481,6 +500,7 @@ private slots:
         RadioButton1(window)->setChecked(true);
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "d/a.txt"), Bytes(kLatin2).replace(kLatin2.size() - 2, 2, "\n"));
         QCOMPARE(ReadFile(*dir / "d/a.bak"), kWindows);
         QVERIFY(fs::is_symlink(*dir / "d/b.txt"));
@@ -498,6 +518,7 @@ private slots:
         RadioButton1(window)->setChecked(true);
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "d/b.png"), png);
         QVERIFY(!fs::exists(*dir / "d/b.bak"));
         QVERIFY(fs::exists(*dir / "d/a.bak"));
@@ -510,6 +531,7 @@ private slots:
         WriteFile(*dir / "a.txt", "a\nb\n");
         Edit1(window)->setText(Q(*dir / "a.txt"));
         LinuxWin1(window)->trigger();
+        window->WaitForRun();
         QCOMPARE(Edit2(window)->text(), Q(*dir / "a.txt_"));
         QCOMPARE(ReadFile(*dir / "a.txt_"), Bytes("a\r\nb\r\n"));
         QCOMPARE(desktop->beeps, 1);
@@ -517,12 +539,14 @@ private slots:
         Edit1(window)->setText(Q(*dir / "a.txt_"));
         Edit2(window)->setText(Q(*dir / "back.txt"));
         WinLinux1(window)->trigger();
+        window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "back.txt"), Bytes("a\nb\n"));
     }
 
     void lineEndCommandsRefuseMissingSourcesAndTheSourceAsTarget() {
         Edit1(window)->setText(Q(*dir / "missing.txt"));
         SpeedButton8(window)->click();
+        window->WaitForRun();
         QCOMPARE(desktop->MessageTexts(), QStringList{"Soubor \"" + Q(*dir / "missing.txt") +
                                                       "\" z edit pole ZDROJ! neexistuje!"});
         QCOMPARE(Edit1(window)->text(), QString("c:\\text.txt"));
@@ -532,6 +556,7 @@ private slots:
         Edit1(window)->setText(Q(*dir / "a.txt"));
         Edit2(window)->setText(Q((dir->Path() / "." / "a.txt").string()));
         SpeedButton9(window)->click();
+        window->WaitForRun();
         QCOMPARE(desktop->MessageTexts(),
                  QStringList{"Zdrojový a cílový soubor nemohou mít stejné jméno!"});
         QCOMPARE(ReadFile(*dir / "a.txt"), Bytes("a\r\n"));
@@ -542,6 +567,7 @@ private slots:
         Memo1(window)->setPlainText(kLetters);
         RadioButton5(window)->setChecked(true);
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QCOMPARE(desktop->messages[0].first, morvex::MessageKind::Error);
         QVERIFY(desktop->messages[0].second.contains(QFileInfo(window->WorkFile2()).fileName()));
@@ -549,6 +575,7 @@ private slots:
         // The window works on: the next run converts.
         fs::remove(window->WorkFile2().toStdString());
         BitBtn1(window)->click();
+        window->WaitForRun();
         QCOMPARE(Memo2(window)->toPlainText(), kLetters);
     }
 
@@ -557,14 +584,35 @@ private slots:
         WriteFile(*dir / "other.txt", "a\n");
         PickFile(*dir / "big.txt");
         RadioButton5(window)->setChecked(true);
-        // Pending messages are processed after every block: these clicks arrive then.
-        QTimer::singleShot(0, window.get(), [this] {
-            BitBtn1(window)->click();
-            LinuxWin1(window)->trigger();
-        });
         BitBtn1(window)->click();
+        // The run is on the worker until the window's events take its end.
+        QVERIFY(window->Running());
+        for (QWidget* command : std::initializer_list<QWidget*>{
+                 BitBtn1(window), BitBtn8(window), BitBtn2(window), BitBtn4(window),
+                 BitBtn7(window), RadioButton1(window), RadioButton13(window), Edit1(window)}) {
+            QVERIFY2(!command->isEnabled(), qPrintable(command->objectName()));
+        }
+        QVERIFY(!LinuxWin1(window)->isEnabled());
+        QVERIFY(Memo2(window)->isReadOnly());
+        BitBtn1(window)->click();
+        LinuxWin1(window)->trigger();
+        window->WaitForRun();
         QCOMPARE(desktop->beeps, 1);
         QVERIFY(!fs::exists(*dir / "big.txt_"));
+        QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(std::size_t{5} * 31440, '\xE7'));
+        QVERIFY(BitBtn1(window)->isEnabled() && LinuxWin1(window)->isEnabled());
+        QVERIFY(!Memo2(window)->isReadOnly());
+    }
+
+    void closingDuringARunWaitsForItsEnd() {
+        WriteFile(*dir / "big.txt", Bytes(std::size_t{5} * 31440, '\x9A'));
+        PickFile(*dir / "big.txt");
+        RadioButton5(window)->setChecked(true);
+        BitBtn1(window)->click();
+        QVERIFY(!window->close());
+        QVERIFY(!window->Closed());
+        window->WaitForRun();
+        QVERIFY(window->Closed());
         QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(std::size_t{5} * 31440, '\xE7'));
     }
 
