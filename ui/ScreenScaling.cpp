@@ -18,6 +18,8 @@ namespace {
 
 constexpr double kDesignFontPoints = 8.0;
 constexpr int kDesignIconPixels = 16;
+// Levels of layout from a pane up to the window, with room to spare.
+constexpr int kLayoutDepth = 12;
 
 } // namespace
 
@@ -46,10 +48,14 @@ void TForm1::ScaleContent(double multiplier, double divisor) {
     for (QAbstractButton* button : centralWidget()->findChildren<QAbstractButton*>()) {
         button->setIconSize(QSize(icon, icon));
     }
-    // The panes keep room for a few lines of text, whatever the rest needs.
+    SetPaneFloor(metrics);
+}
+
+void TForm1::SetPaneFloor(const QFontMetrics& metrics) {
     for (QPlainTextEdit* pane : {Memo1, Memo2}) {
-        pane->setMinimumHeight(kPaneLines * metrics.lineSpacing() + 2 * pane->frameWidth() +
-                               static_cast<int>(2 * pane->document()->documentMargin()));
+        const int lines = kPaneLines * metrics.lineSpacing() + 2 * pane->frameWidth() +
+                          static_cast<int>(2 * pane->document()->documentMargin());
+        pane->setMinimumHeight(std::max(lines, paneShare_));
     }
 }
 
@@ -63,16 +69,38 @@ QSize TForm1::ScreenRoom() const {
            QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
 }
 
-bool TForm1::Fits(QSize room) {
-    // Sizes are right once the style has polished every control and the layouts have
-    // taken in the last font change.
+bool TForm1::Fits(QSize room, Heights heights) {
+    // Sizes are right once the style has polished every control and the change of font
+    // or of the panes' floor has gone up through every layout: each level tells the
+    // one above by an event of its own, so the events go out once for each level.
     ensurePolished();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QSize needed = minimumSizeHint();
+    for (int level = 0; level < kLayoutDepth; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    const QSize needed(minimumSizeHint().width(), heights == Heights::Preferred
+                                                      ? sizeHint().height()
+                                                      : minimumSizeHint().height());
     return needed.width() <= room.width() && needed.height() <= room.height();
 }
 
 void TForm1::ShrinkToFit(QSize room) {
+    // Each pane keeps its share of the height, the text shrinking to leave it, but no
+    // smaller than on a screen 800 pixels wide, and not at all where the desktop scales
+    // the text up itself (a larger font asked for is not traded for room). Where the
+    // share does not fit then, the panes give it up, and the text shrinks as far as it
+    // takes to fit at all.
+    paneShare_ = room.height() * kPaneSharePercent / 100;
+    SetPaneFloor(QFontMetrics(font()));
+    const double least = platformScaled_ ? scale_ : leastScale_;
+    for (int step = 0; step < 40 && !Fits(room, Heights::Preferred) && scale_ / 1.05 >= least;
+         ++step) {
+        ScaleContent(100, 105);
+    }
+    if (Fits(room, Heights::Preferred)) {
+        return; // the controls below the panes at their own height, none squeezed
+    }
+    paneShare_ = 0;
+    SetPaneFloor(QFontMetrics(font()));
     for (int step = 0; step < 40 && !Fits(room); ++step) {
         ScaleContent(100, 105);
     }
@@ -88,6 +116,8 @@ void TForm1::FitContentToWindow() {
 }
 
 void TForm1::SpeedButton5Click() {
+    // Larger text asked for: the panes give up their share before the text its size.
+    paneShare_ = 0;
     ScaleContent(105, 100);
     if (!Fits(ScreenRoom())) {
         ScaleContent(100, 105); // no larger than the screen can show whole

@@ -507,7 +507,9 @@ void TForm1::FormCreate() {
         }
         if (screen->logicalDotsPerInch() < 120) {
             ScaleContent(122, 100);
+            leastScale_ = 1.22;
         }
+        platformScaled_ = screen->logicalDotsPerInch() >= 120 || screen->devicePixelRatio() > 1;
     }
     helpIndexPath_ = HelpPagePath();
     progress_->RestoreTitle();

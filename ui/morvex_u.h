@@ -145,8 +145,10 @@ private:
     // The screen's free area less a window manager's title bar (no limit without a
     // screen).
     QSize ScreenRoom() const;
-    // Whether every control fits whole in `room`.
-    bool Fits(QSize room);
+    // Whether every control fits whole in `room`: at its least height, or at the
+    // height it asks for.
+    enum class Heights { Least, Preferred };
+    bool Fits(QSize room, Heights heights = Heights::Least);
     // Scales the content down until every control fits whole in `room`.
     void ShrinkToFit(QSize room);
     // The content fitted to the screen, at the first show.
@@ -157,6 +159,11 @@ private:
     void SpeedButton5Click();
     void SpeedButton6Click();
     static constexpr int kPaneLines = 5;
+    // Fitting the content to a height, each pane takes this share of it: the text is
+    // what the window is for (ShrinkToFit).
+    static constexpr int kPaneSharePercent = 40;
+    // The panes' least height: a few lines, and their share where they keep it.
+    void SetPaneFloor(const QFontMetrics& metrics);
 
     // The Convert action, the three-parameter mode and the line ends (ConvertAction.cpp).
     void BitBtn1Click();
@@ -300,8 +307,11 @@ private:
     double scale_ = 1.0;
     WindowStyle* windowStyle_ = nullptr; // owned by the window
     int zoomPercent_ = 100;              // +5 a step in, -5 a step out
-    bool fitted_ = false;     // the content has been fitted to the screen, at the first show
-    bool fitPending_ = false; // a fit to the window's new size waits in the event loop
+    bool fitted_ = false;         // the content has been fitted to the screen, at the first show
+    bool fitPending_ = false;     // a fit to the window's new size waits in the event loop
+    int paneShare_ = 0;           // the panes' share of the fitted height, in pixels, if kept
+    double leastScale_ = 1.0;     // the start-up scale of a screen 800 pixels wide
+    bool platformScaled_ = false; // the desktop scales: 120 dpi or more, or 2 pixels a pixel
 };
 
 } // namespace morvex
