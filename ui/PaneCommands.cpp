@@ -252,6 +252,7 @@ TAboutBox& TForm1::AboutBox() {
 void TForm1::Oprogramu1Click() {
     AboutBox().Label1->setText("MORVEX");
     AboutBox().Label2->setText(MORVEX_VERSION);
+    AboutBox().SetScale(scale_); // as large as the window's content
     AboutBox().exec();
 }
 

@@ -3,25 +3,43 @@
 #include "HelpViewer.h"
 #include "tools/Tools.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QStyle>
 #include <QTranslator>
 #include <QUrl>
+#include <algorithm>
 
 namespace morvex {
 
 namespace {
 
-// A dialog is a window of its own, which its parent window's font does not reach.
+// A dialog is a window of its own, which its parent window's font does not reach: it
+// takes that font, and its icons grow with it.
 void FollowWindowFont(QWidget& dialog, const QWidget* parent) {
-    if (parent != nullptr) {
-        dialog.setFont(parent->window()->font());
+    if (parent == nullptr) {
+        return;
+    }
+    dialog.setFont(parent->window()->font());
+    const int line = QFontMetrics(dialog.font()).height();
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        button->setIconSize(QSize(line, line));
+    }
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
+        view->setIconSize(QSize(line, line));
     }
 }
 
@@ -42,13 +60,41 @@ void QtDesktop::Beep() {
 }
 
 void QtDesktop::ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
-    // Texts of the program break their lines with a carriage return.
-    QString shown = QString(text).replace('\r', '\n');
-    const QMessageBox::Icon icon = kind == MessageKind::Information ? QMessageBox::Information
-                                   : kind == MessageKind::Warning   ? QMessageBox::Warning
-                                                                    : QMessageBox::Critical;
-    QMessageBox box(icon, kApplicationCaption, shown, QMessageBox::Ok, parent);
+    // A box of the program's own rather than QMessageBox, which caps its width in
+    // pixels and so wraps a large font a word a line: here the icon is two lines high
+    // and the text wraps at about sixty characters, or the screen's width.
+    QDialog box(parent);
+    box.setWindowTitle(kApplicationCaption);
     FollowWindowFont(box, parent);
+    const QFontMetrics metrics(box.font());
+    const QStyle::StandardPixmap picture =
+        kind == MessageKind::Information ? QStyle::SP_MessageBoxInformation
+        : kind == MessageKind::Warning   ? QStyle::SP_MessageBoxWarning
+                                         : QStyle::SP_MessageBoxCritical;
+    auto* icon = new QLabel;
+    const int side = std::max(2 * metrics.height(), 32);
+    // A theme draws its icons up to some size; beyond that the largest is scaled up.
+    icon->setPixmap(box.style()->standardIcon(picture).pixmap(side).scaled(
+        side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Texts of the program break their lines with a carriage return.
+    auto* message = new QLabel(QString(text).replace('\r', '\n'));
+    message->setObjectName("MessageText");
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 1000;
+    const int wrap = std::min(60 * metrics.averageCharWidth(), room);
+    message->setMinimumWidth(std::min(
+        wrap,
+        metrics.boundingRect(QRect(0, 0, wrap, 0), Qt::TextWordWrap, message->text()).width()));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* layout = new QGridLayout(&box);
+    layout->addWidget(icon, 0, 0, Qt::AlignTop);
+    layout->addWidget(message, 0, 1);
+    layout->addWidget(buttons, 1, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    FollowWindowFont(box, parent); // the button made since
     box.exec();
 }
 

@@ -6,20 +6,27 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace morvex {
 
 namespace {
 
-QScrollArea* PictureFrame(const QPixmap& picture, int side) {
-    auto* label = new QLabel;
-    label->setPixmap(picture);
+// A picture in a frame of its own, which scrolls when the picture is larger.
+QScrollArea* PictureFrame(QLabel* picture) {
     auto* frame = new QScrollArea;
-    frame->setWidget(label); // scrolls when the picture is larger than its frame
-    frame->setFixedSize(side, side);
+    frame->setWidget(picture);
     frame->setAlignment(Qt::AlignCenter);
     return frame;
 }
+
+// The design sizes of the pictures and of their frames, in pixels.
+constexpr int kMonogramSide = 48;
+constexpr int kMonogramFrame = 56;
+constexpr int kPageSide = 120;
+constexpr int kPageFrame = 128;
+constexpr int kProductNamePixels = 19;
+constexpr double kDesignPoints = 8.0;
 
 QLineEdit* ContactField(const QString& text) {
     auto* field = new QLineEdit(text);
@@ -76,7 +83,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle("O programu");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFont(QFont("Arial", 8));
 
     auto* panel = new QFrame;
     panel->setObjectName("Panel1");
@@ -86,10 +92,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     Label1 = new QLabel("name");
     Label1->setObjectName("ProductName");
-    QFont productFont("MS Sans Serif");
-    productFont.setBold(true);
-    productFont.setPixelSize(19);
-    Label1->setFont(productFont);
     Label2 = new QLabel("ver");
     Label2->setObjectName("Version");
     Copyright = new QLabel("© 2026 tým Morvex32. Program smí každý volně používat a šířit.");
@@ -97,12 +99,16 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Email = ContactField("morvex32@example.org");
     Homepage = ContactField("https://morvex32.example.org/");
 
-    grid->addWidget(PictureFrame(MonogramPicture(48), 56), 0, 0, 2, 1);
+    monogram_ = new QLabel;
+    page_ = new QLabel;
+    monogramFrame_ = PictureFrame(monogram_);
+    pageFrame_ = PictureFrame(page_);
+    grid->addWidget(monogramFrame_, 0, 0, 2, 1);
     grid->addWidget(new QLabel("Product Name:"), 0, 1);
     grid->addWidget(Label1, 0, 2);
     grid->addWidget(new QLabel("Version:"), 1, 1);
     grid->addWidget(Label2, 1, 2);
-    grid->addWidget(PictureFrame(PagePicture(120), 128), 2, 2, 1, 1, Qt::AlignRight);
+    grid->addWidget(pageFrame_, 2, 2, 1, 1, Qt::AlignRight);
     grid->addWidget(new QLabel("Copyright:"), 3, 1);
     grid->addWidget(Copyright, 3, 2);
     grid->addWidget(new QLabel("Comments:"), 4, 1);
@@ -121,6 +127,26 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(panel);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize); // the box cannot be resized
+    SetScale(1.0);
+}
+
+void TAboutBox::SetScale(double scale) {
+    const auto scaled = [scale](int pixels) {
+        return static_cast<int>(std::lround(pixels * scale));
+    };
+    QFont font("Arial");
+    font.setPointSizeF(kDesignPoints * scale);
+    setFont(font);
+    QFont productFont("MS Sans Serif");
+    productFont.setBold(true);
+    productFont.setPixelSize(scaled(kProductNamePixels));
+    Label1->setFont(productFont);
+    monogram_->setPixmap(MonogramPicture(scaled(kMonogramSide)));
+    page_->setPixmap(PagePicture(scaled(kPageSide)));
+    monogram_->adjustSize();
+    page_->adjustSize();
+    monogramFrame_->setFixedSize(scaled(kMonogramFrame), scaled(kMonogramFrame));
+    pageFrame_->setFixedSize(scaled(kPageFrame), scaled(kPageFrame));
 }
 
 } // namespace morvex

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace morvex {
 
@@ -13,6 +14,10 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
+    // Text and pictures at `scale` times their design size (Arial 8 points), as the
+    // main window's content is scaled.
+    void SetScale(double scale);
+
     QLabel* Label1; // the product name
     QLabel* Label2; // the version
     QLabel* Copyright;
@@ -20,6 +25,12 @@ public:
     QLineEdit* Email;
     QLineEdit* Homepage;
     QPushButton* OKButton;
+
+private:
+    QLabel* monogram_;
+    QLabel* page_;
+    QScrollArea* monogramFrame_;
+    QScrollArea* pageFrame_;
 };
 
 // The program's pictures, drawn at any size: a monogram and a page of accented text.

@@ -374,6 +374,41 @@ private slots:
         QVERIFY(!real.ComposeMail(QString(200000, 'a')));
     }
 
+    void aMessageBoxIsAsLargeAsTheWindowsText() {
+        // At a large font the text wraps at about sixty characters, never a word a line,
+        // and the icon is two lines high.
+        QFont large = window->font();
+        large.setPointSizeF(16);
+        window->setFont(large);
+        const QString text = "Autodetekcí nebyla nalezena správná kódová stránka (CP jako Code "
+                             "Page)!\rVypněte autodetekci a vyberte správnou CP ručně!";
+        QString shown;
+        QSize message;
+        int icon = 0;
+        QFont font;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            const auto* label = box->findChild<QLabel*>("MessageText");
+            shown = label->text();
+            message = label->size();
+            font = box->font();
+            for (const QLabel* each : box->findChildren<QLabel*>()) {
+                icon = std::max(icon, each->pixmap().height());
+            }
+            box->accept();
+        });
+        morvex::QtDesktop().ShowMessage(window.get(), morvex::MessageKind::Warning, text);
+        QCOMPARE(shown, QString(text).replace('\r', '\n'));
+        QCOMPARE(font.pointSizeF(), 16.0);
+        const QFontMetrics metrics(font);
+        QVERIFY(message.width() >= 40 * metrics.averageCharWidth());
+        QVERIFY(message.height() <= 4 * metrics.lineSpacing()); // two lines, or three
+        QVERIFY(icon >= 2 * metrics.height());
+    }
+
     void helpOpensTheHelpPage() {
         Npovda1(window)->trigger();
         SpeedButton4(window)->click();
@@ -392,6 +427,26 @@ private slots:
             Oprogramu1(window)->trigger();
         }
         QCOMPARE(window->AboutBox().windowTitle(), QString("O programu"));
+    }
+
+    void theAboutBoxFollowsTheScaleOfTheWindowsContent() {
+        std::vector<std::pair<double, QSize>> shown; // the box's points and size
+        for (int time = 0; time < 2; ++time) {
+            QTimer::singleShot(0, &window->AboutBox(), [&] {
+                QCOMPARE(window->AboutBox().font().pointSizeF(), window->font().pointSizeF());
+                shown.emplace_back(window->AboutBox().font().pointSizeF(),
+                                   window->AboutBox().sizeHint());
+                window->AboutBox().OKButton->click();
+            });
+            Oprogramu1(window)->trigger();
+            for (int step = 0; step < 4; ++step) {
+                SpeedButton6(window)->click(); // "Zmenši"
+            }
+        }
+        QCOMPARE(shown.size(), std::size_t{2});
+        QVERIFY(shown[1].first < shown[0].first);
+        QVERIFY(shown[1].second.width() < shown[0].second.width());
+        QVERIFY(shown[1].second.height() < shown[0].second.height());
     }
 };
 
