@@ -36,6 +36,8 @@ public:
     virtual void Beep() = 0;
     // A modal box with one OK button.
     virtual void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) = 0;
+    // A modal question with the buttons Ano and Ne; true for Ano.
+    virtual bool Confirm(QWidget* parent, const QString& question) = 0;
     // Shows the open dialog; a chosen name replaces dialog.fileName, Cancel keeps it.
     // True when a name was chosen.
     virtual bool RunOpenDialog(QWidget* parent, FileDialogState& dialog) = 0;
@@ -55,6 +57,7 @@ class QtDesktop : public DesktopServices {
 public:
     void Beep() override;
     void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) override;
+    bool Confirm(QWidget* parent, const QString& question) override;
     bool RunOpenDialog(QWidget* parent, FileDialogState& dialog) override;
     bool RunSaveDialog(QWidget* parent, FileDialogState& dialog) override;
     void OpenDocument(const QString& path) override;
@@ -68,6 +71,7 @@ class ConsoleDesktop : public DesktopServices {
 public:
     void Beep() override {}
     void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) override;
+    bool Confirm(QWidget*, const QString&) override { return false; } // no one to answer
     bool RunOpenDialog(QWidget*, FileDialogState&) override { return false; }
     bool RunSaveDialog(QWidget*, FileDialogState&) override { return false; }
     void OpenDocument(const QString& path) override;

@@ -222,9 +222,17 @@ void TForm1::BitBtn10Click() {
 
 void TForm1::Nov1Click() {
     Guarded([this] {
-        if (RunOpenDialogTitled("Nový soubor")) {
-            WriteFileBytes(OpenDialog1.fileName, {});
+        if (!RunOpenDialogTitled("Nový soubor")) {
+            return;
         }
+        // A file with text in it is emptied only when the user says so: nothing could
+        // bring its text back.
+        if (FileSizeOf(LocalName(OpenDialog1.fileName)) > 0 &&
+            !desktop_.Confirm(this, "Soubor \"" + OpenDialog1.fileName +
+                                        "\" už existuje a není prázdný.\rVyprázdnit ho?")) {
+            return;
+        }
+        WriteFileBytes(OpenDialog1.fileName, {});
     });
 }
 

@@ -59,18 +59,17 @@ void QtDesktop::Beep() {
     QApplication::beep();
 }
 
-void QtDesktop::ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
-    // A box of the program's own rather than QMessageBox, which caps its width in
-    // pixels and so wraps a large font a word a line: here the icon is two lines high
-    // and the text wraps at about sixty characters, or the screen's width.
+namespace {
+
+// A box of the program's own rather than QMessageBox, which caps its width in pixels
+// and so wraps a large font a word a line: here the icon is two lines high and the
+// text wraps at about sixty characters, or the screen's width. True when accepted.
+bool RunBox(QWidget* parent, QStyle::StandardPixmap picture, const QString& text,
+            QDialogButtonBox::StandardButtons buttons) {
     QDialog box(parent);
     box.setWindowTitle(kApplicationCaption);
     FollowWindowFont(box, parent);
     const QFontMetrics metrics(box.font());
-    const QStyle::StandardPixmap picture =
-        kind == MessageKind::Information ? QStyle::SP_MessageBoxInformation
-        : kind == MessageKind::Warning   ? QStyle::SP_MessageBoxWarning
-                                         : QStyle::SP_MessageBoxCritical;
     auto* icon = new QLabel;
     const int side = std::max(2 * metrics.height(), 32);
     // A theme draws its icons up to some size; beyond that the largest is scaled up.
@@ -87,15 +86,31 @@ void QtDesktop::ShowMessage(QWidget* parent, MessageKind kind, const QString& te
     message->setMinimumWidth(std::min(
         wrap,
         metrics.boundingRect(QRect(0, 0, wrap, 0), Qt::TextWordWrap, message->text()).width()));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* answers = new QDialogButtonBox(buttons);
+    QObject::connect(answers, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(answers, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     auto* layout = new QGridLayout(&box);
     layout->addWidget(icon, 0, 0, Qt::AlignTop);
     layout->addWidget(message, 0, 1);
-    layout->addWidget(buttons, 1, 0, 1, 2);
+    layout->addWidget(answers, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    FollowWindowFont(box, parent); // the button made since
-    box.exec();
+    FollowWindowFont(box, parent); // the buttons made since
+    return box.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+void QtDesktop::ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
+    RunBox(parent,
+           kind == MessageKind::Information ? QStyle::SP_MessageBoxInformation
+           : kind == MessageKind::Warning   ? QStyle::SP_MessageBoxWarning
+                                            : QStyle::SP_MessageBoxCritical,
+           text, QDialogButtonBox::Ok);
+}
+
+bool QtDesktop::Confirm(QWidget* parent, const QString& question) {
+    return RunBox(parent, QStyle::SP_MessageBoxQuestion, question,
+                  QDialogButtonBox::Yes | QDialogButtonBox::No);
 }
 
 namespace {

@@ -19,6 +19,10 @@ public:
     void ShowMessage(QWidget*, MessageKind kind, const QString& text) override {
         messages.emplace_back(kind, text);
     }
+    bool Confirm(QWidget*, const QString& question) override {
+        questions << question;
+        return !confirmAnswers.isEmpty() && confirmAnswers.dequeue();
+    }
     bool RunOpenDialog(QWidget*, FileDialogState& dialog) override {
         dialogTitles << dialog.title;
         return Answer(openAnswers, dialog);
@@ -68,6 +72,8 @@ public:
     bool mailWorks = true;
     QString printFile; // where the default printer prints; empty: no printer
     QStringList dialogTitles;
+    QStringList questions;
+    QQueue<bool> confirmAnswers; // none left: Ne
     QStringList openedDocuments;
 };
 

@@ -346,10 +346,20 @@ private slots:
     }
 
     void newFileEmptiesOrCreatesAndCancelDoesNothing() {
+        // A file with text is emptied only when the user says so.
         WriteFile(*dir / "full.txt", "content");
         desktop->openAnswers.enqueue(Q(*dir / "full.txt"));
         Nov1(window)->trigger();
+        QCOMPARE(desktop->questions, QStringList{"Soubor \"" + Q(*dir / "full.txt") +
+                                                 "\" už existuje a není prázdný.\rVyprázdnit ho?"});
+        QCOMPARE(ReadFile(*dir / "full.txt"), Bytes("content"));
+        desktop->openAnswers.enqueue(Q(*dir / "full.txt"));
+        desktop->confirmAnswers.enqueue(true);
+        Nov1(window)->trigger();
         QCOMPARE(ReadFile(*dir / "full.txt"), Bytes());
+        desktop->openAnswers.enqueue(Q(*dir / "full.txt")); // empty now: no question
+        Nov1(window)->trigger();
+        QCOMPARE(desktop->questions.size(), 2);
         desktop->openAnswers.enqueue(QString());
         SpeedButton2(window)->click();
         QCOMPARE(fs::directory_iterator(dir->Path()) != fs::directory_iterator(), true);
