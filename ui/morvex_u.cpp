@@ -435,10 +435,11 @@ void TForm1::ConnectCommands() {
     }
     // A character that the pane's encoding lacks would be written as '?': the status
     // line says so while the pane holds any.
-    for (auto [pane, name] :
+    for (const auto& named :
          {std::pair{Memo1, "Vstupní okno"}, std::pair{Memo2, "Výstupní okno"}}) {
-        connect(pane, &TextPane::UnencodableChanged, this, [this, pane, name](qsizetype count) {
-            const std::string said = std::string(name) + ": počet znaků mimo kódování ";
+        TextPane* pane = named.first;
+        const std::string said = std::string(named.second) + ": počet znaků mimo kódování ";
+        connect(pane, &TextPane::UnencodableChanged, this, [this, pane, said](qsizetype count) {
             if (count > 0) {
                 progress_->ShowStatus(said +
                                       std::string(Describe(pane->Format().encoding).caption) +
