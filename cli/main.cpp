@@ -668,8 +668,10 @@ int DetectEncodings(std::span<const Operand> files, bool codeOnly) {
                                           : facts.ascii    ? "ASCII"
                                                            : "kódování nenalezeno";
         const std::string_view ends = LineEndsText(facts.lineEnds);
-        std::printf("%s: %.*s%s; %.*s; %s\n", file.c_str(), static_cast<int>(encoding.size()),
-                    encoding.data(), facts.byteOrderMark ? " s BOM" : "",
+        const std::string sure =
+            detection.choice ? ", jistota " + std::to_string(detection.confidence) + " %" : "";
+        std::printf("%s: %.*s%s%s; %.*s; %s\n", file.c_str(), static_cast<int>(encoding.size()),
+                    encoding.data(), facts.byteOrderMark ? " s BOM" : "", sure.c_str(),
                     static_cast<int>(ends.size()), ends.data(), detection.status.c_str());
     }
     return status;

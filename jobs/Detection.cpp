@@ -1,8 +1,10 @@
 #include "Detection.h"
 
+#include "Plausibility.h"
 #include "tools/File.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace morvex {
@@ -109,8 +111,8 @@ constexpr std::array<std::uint8_t, 256> kLetterOf = MakeLetterTable();
 
 } // namespace
 
-std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
-                                       std::span<const std::uint8_t> bytes, bool textGoesOn) {
+std::optional<Encoding> CountedEncoding(const DetectionCounts& counts,
+                                        std::span<const std::uint8_t> bytes, bool textGoesOn) {
     bool allAscii = true;
     for (std::uint8_t byte : bytes) {
         allAscii = allAscii && byte < 0x80;
@@ -146,6 +148,34 @@ std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
         choice = mostLetters;
     }
     return DetectedEncodings()[*choice].encoding;
+}
+
+std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
+                                       std::span<const std::uint8_t> bytes, bool textGoesOn) {
+    const std::optional<Encoding> counted = CountedEncoding(counts, bytes, textGoesOn);
+    if (counted == Encoding::U || IsPlainAscii(bytes)) {
+        return counted;
+    }
+    // The counted choice stands where its count leads every other clearly; a close
+    // call, a tie or no typical byte at all is the language model's to settle.
+    if (counted) {
+        int lead = std::numeric_limits<int>::max();
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const Encoding encoding = DetectedEncodings()[i].encoding;
+            if (encoding != *counted && encoding != Encoding::U) {
+                lead = std::min(lead, counts[*Describe(*counted).detectionPlace] - counts[i]);
+            }
+        }
+        if (lead >= kClearLead) {
+            return counted;
+        }
+    }
+    // Bytes that read as no Czech or Slovak in any encoding have none to find.
+    const Encoding plausible = MostPlausible(bytes).encoding;
+    if (!ReadsAsCzechOrSlovak(bytes, plausible)) {
+        return std::nullopt;
+    }
+    return plausible;
 }
 
 bool HoldsBinary(std::span<const std::uint8_t> bytes) {
@@ -215,6 +245,11 @@ Detection DetectStart(File& file) {
     detection.asciiStart = IsPlainAscii(bytes);
     if (!detection.binary) {
         detection.choice = ChooseEncoding(detection.counts, bytes, n > kDetectionBytes);
+        if (detection.choice) {
+            detection.confidence = *detection.choice == Encoding::U
+                                       ? 100 // bytes above 0x7F that hold together as UTF-8
+                                       : Confidence(bytes, *detection.choice);
+        }
     }
     detection.status = DetectionStatusText(detection.counts);
     return detection;

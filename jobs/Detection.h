@@ -30,6 +30,18 @@ std::string DetectionStatusText(const DetectionCounts& counts);
 // fewer of the bytes are letters of that encoding than of another of the six, the
 // encoding with the most letters (the earlier on a tie). Nothing when the six counts
 // are all 0.
+std::optional<Encoding> CountedEncoding(const DetectionCounts& counts,
+                                        std::span<const std::uint8_t> bytes,
+                                        bool textGoesOn = false);
+
+// How far the counted choice's count must lead every other for the choice to stand:
+// on short samples the model chooses better than any smaller lead (bench/detection).
+inline constexpr int kClearLead = 5;
+
+// The encoding detection chooses: the counted one where it is UTF-8 or its count leads
+// every other 8-bit count by kClearLead or more; otherwise, for bytes not plain ASCII,
+// the 8-bit encoding in which they read as the most plausible Czech or Slovak, unless
+// even there most bytes above 0x7F are no letters or punctuation of the two languages.
 std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
                                        std::span<const std::uint8_t> bytes,
                                        bool textGoesOn = false);
@@ -61,6 +73,7 @@ struct Detection {
     bool asciiStart = false; // no byte above 0x7F among the bytes examined
     DetectionCounts counts{};
     std::optional<Encoding> choice;
+    int confidence = 0; // with a choice: how sure it is, in percent (Confidence)
     std::string status;
 };
 

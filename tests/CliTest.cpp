@@ -395,7 +395,8 @@ TEST_F(Cli, DetectNamesTheEncodingOfEachFile) {
     test::RunResult found = RunProgram({kMorvex, "--detect", dir / "w.txt"});
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(found.out, dir / "w.txt" +
-                             ": WINDOWS 1250; bez konců řádků; Autodetekce: kameník-0 latin 852-0 "
+                             ": WINDOWS 1250, jistota 100 %; bez konců řádků; Autodetekce: "
+                             "kameník-0 latin 852-0 "
                              "win 1250-2 iso 8859_2-0 KOI8-0 mac-0 utf8-0\n");
     // Plain ASCII is an answer of its own; line ends and a byte-order mark are told.
     test::RunResult more = RunProgram({kMorvex, "--detect", dir / "ascii.txt", dir / "bom.txt"});
@@ -403,7 +404,7 @@ TEST_F(Cli, DetectNamesTheEncodingOfEachFile) {
     EXPECT_NE(more.out.find("ascii.txt: ASCII; konce řádků CR LF; Autodetekce: kameník-0"),
               std::string::npos)
         << more.out;
-    EXPECT_NE(more.out.find("bom.txt: UNICODE UTF-8 s BOM; konce řádků smíšené;"),
+    EXPECT_NE(more.out.find("bom.txt: UNICODE UTF-8 s BOM, jistota 100 %; konce řádků smíšené;"),
               std::string::npos)
         << more.out;
     // High bytes and no encoding: 2, also where they come only after the bytes examined.

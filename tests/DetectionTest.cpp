@@ -1,5 +1,6 @@
 #include "jobs/Detection.h"
 #include "TestSupport.h"
+#include "jobs/Plausibility.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@ std::span<const std::uint8_t> AsBytes(const Bytes& text) {
 
 std::optional<Encoding> Choose(const Bytes& text, bool textGoesOn = false) {
     return ChooseEncoding(CountTypicalBytes(AsBytes(text)), AsBytes(text), textGoesOn);
+}
+
+// The choice by the counts of typical bytes alone.
+std::optional<Encoding> Counted(const Bytes& text) {
+    return CountedEncoding(CountTypicalBytes(AsBytes(text)), AsBytes(text));
 }
 
 // Sample texts of about 3000 bytes of Czech and Slovak prose, named by their encoding.
@@ -64,8 +70,8 @@ TEST(Detection, CountsAndStatusText) {
 }
 
 TEST(Detection, EqualCountsGoToTheEarlierEncoding) {
-    EXPECT_EQ(Choose("\xA8\xA8\xA8\x9A\x9A\x9A"), Encoding::K);
-    EXPECT_EQ(Choose("\xAB\xAB\x9A\x9A"), Encoding::W);
+    EXPECT_EQ(Counted("\xA8\xA8\xA8\x9A\x9A\x9A"), Encoding::K);
+    EXPECT_EQ(Counted("\xAB\xAB\x9A\x9A"), Encoding::W);
 }
 
 TEST(Detection, ValidUtf8WithLettersIsUtf8) {
@@ -105,9 +111,9 @@ TEST(Detection, MoreLettersOfAnotherEncodingMendTheChoice) {
     EXPECT_EQ(Choose(latin2), Encoding::L);
     // On a tie of letters the earlier encoding wins: Mac's ô (99) is its count, but
     // á (A0) is a letter of both Kamenický and Latin II, twice.
-    EXPECT_EQ(Choose("\x99\xA0\xA0"), Encoding::K);
-    // Letters alone choose nothing: with no typical byte there is no choice.
-    EXPECT_EQ(Choose("\xE1\xE1"), std::nullopt);
+    EXPECT_EQ(Counted("\x99\xA0\xA0"), Encoding::K);
+    // Letters alone count nothing: with no typical byte there is no counted choice.
+    EXPECT_EQ(Counted("\xE1\xE1"), std::nullopt);
 }
 
 TEST(Detection, InvalidUtf8IsNeverUtf8) {
@@ -116,10 +122,13 @@ TEST(Detection, InvalidUtf8IsNeverUtf8) {
     EXPECT_EQ(DetectionStatusText(CountTypicalBytes(AsBytes(latin2))),
               "Autodetekce: kameník-0 latin 852-5 win 1250-0 iso 8859_2-0 KOI8-0 mac-0 utf8-4");
     EXPECT_EQ(Choose(latin2), Encoding::L);
-    EXPECT_EQ(Choose("\xC2\xC2\xC2\x9A"), Encoding::W); // lead bytes without a second
-    EXPECT_EQ(Choose("\xC0\xAF\x9A"), Encoding::W);     // an overlong form
-    EXPECT_EQ(Choose("\xED\xA0\x80\xBE"), Encoding::I); // a surrogate
-    EXPECT_EQ(Choose("\xC3\xC3\xC4"), std::nullopt);    // only UTF-8's bytes, yet not UTF-8
+    EXPECT_EQ(Counted("\xC2\xC2\xC2\x9A"), Encoding::W); // lead bytes without a second
+    EXPECT_EQ(Counted("\xC0\xAF\x9A"), Encoding::W);     // an overlong form
+    EXPECT_EQ(Counted("\xED\xA0\x80\xBE"), Encoding::I); // a surrogate
+    for (const Bytes& soup : {Bytes("\xC2\xC2\xC2\x9A"), Bytes("\xC0\xAF\x9A"),
+                              Bytes("\xED\xA0\x80\xBE"), Bytes("\xC3\xC3\xC4")}) {
+        EXPECT_NE(Choose(soup), Encoding::U);
+    }
 }
 
 TEST(Detection, NothingFoundInAsciiOrAnEmptyText) {
@@ -142,6 +151,71 @@ TEST(Detection, MissingFileIsReportedByName) {
     EXPECT_FALSE(DetectFileEncoding(dir / "missing").opened);
     EXPECT_EQ(CannotOpenForDetectionMessage("a.txt"),
               "Nemohu otevřít soubor \"a.txt\"!\rAuto detekce kódu neprovedena!");
+}
+
+// Short Czech and Slovak sentences of about 40 bytes, written for these tests, each in
+// the six 8-bit encodings as the outside tools write them. The counts of typical bytes
+// alone get many of them wrong; the language model decides where they cannot.
+class ShortTexts : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShortTexts, AreReadInAnEncodingThatGivesTheRightText) {
+    for (const EncodingInfo& info : DetectedEncodings()) {
+        if (!IsEightBit(info)) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(info.letter));
+        const ToolName& tool = info.textTool;
+        const Bytes bytes = test::Oracle(std::string(tool.tool), std::string(tool.utf8),
+                                         std::string(tool.name), GetParam());
+        const std::optional<Encoding> choice = Choose(bytes);
+        ASSERT_TRUE(choice.has_value());
+        // Another encoding is as good where the text reads the same in it.
+        const ToolName& chosen = Describe(*choice).textTool;
+        EXPECT_EQ(test::Oracle(std::string(chosen.tool), std::string(chosen.name),
+                               std::string(chosen.utf8), bytes),
+                  GetParam());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detection, ShortTexts,
+    ::testing::Values("Děti běžely po úzké cestě do školy.", "Večer jsme jedli knedlíky se zelím.",
+                      "Šťastný řidič přijel až v úterý.", "Ťažko sa nám lúčilo s naším učiteľom.",
+                      "Môj brat Ľubomír študuje v Košiciach.", "Ďakujem, mäso bolo výborné!",
+                      "Žádná ryba, jen čtyři malé žáby."));
+
+TEST(Detection, BytesThatAreNoCzechOrSlovakInAnyEncodingHaveNone) {
+    EXPECT_EQ(Choose("\x80\x81\n"), std::nullopt);
+    EXPECT_EQ(Choose("plain ASCII"), std::nullopt);
+}
+
+TEST(Detection, TellsHowSureItIs) {
+    test::TempDir dir;
+    const Bytes sentence = "Příliš žluťoučký kůň úpěl ďábelské ódy, večer přišla bouřka.\n";
+    // A long text leaves no doubt.
+    Bytes longText;
+    while (longText.size() < 2000) {
+        longText += test::Oracle("iconv", "UTF-8", "CP1250", sentence);
+    }
+    test::WriteFile(dir / "long.txt", longText);
+    Detection detection = DetectFileEncoding(dir / "long.txt");
+    EXPECT_EQ(detection.choice, Encoding::W);
+    EXPECT_EQ(detection.confidence, 100);
+    // "maž" in ISO 8859-2 is "maľ" in Windows 1250, Slovak enough: a guess, and it says so.
+    test::WriteFile(dir / "short.txt", "ma\xBE\n");
+    detection = DetectFileEncoding(dir / "short.txt");
+    EXPECT_EQ(detection.choice, Encoding::I);
+    EXPECT_GT(detection.confidence, 50);
+    EXPECT_LT(detection.confidence, 100);
+    EXPECT_EQ(Confidence(AsBytes(Bytes("ma\xBE\n")), Encoding::W), 100 - detection.confidence);
+    // Bytes that every encoding reads alike leave no doubt about the text.
+    EXPECT_EQ(Confidence(AsBytes(Bytes("\xE1\xE1")), Encoding::W),
+              Confidence(AsBytes(Bytes("\xE1\xE1")), Encoding::I));
+    // UTF-8 with letters is sure; no choice, no confidence.
+    test::WriteFile(dir / "utf8.txt", sentence);
+    EXPECT_EQ(DetectFileEncoding(dir / "utf8.txt").confidence, 100);
+    test::WriteFile(dir / "ascii.txt", "plain\n");
+    EXPECT_EQ(DetectFileEncoding(dir / "ascii.txt").confidence, 0);
 }
 
 } // namespace
