@@ -63,14 +63,24 @@ int main(int argc, char** argv) {
             }
         }
     }
-    // Typographic punctuation, which word lists lack: beside a space or more punctuation
-    // as likely as one of three, beside a letter as one of 150 (a dash or a quotation
-    // mark inside a word is most likely a letter read in the wrong encoding).
+    // Punctuation beyond ASCII, which word lists lack: beside a space, other punctuation
+    // or a letter on the side it may touch, as likely as one of three; touching a letter
+    // on another side, as one of 20,000 (most likely a letter read in the wrong
+    // encoding). Guillemets open and close either way round: beside a letter on either
+    // side, one of 2,000.
+    const long near = std::lround(100 * std::log(1.0 / 3));
+    const long far = std::lround(100 * std::log(1.0 / 20000));
+    const long either = std::lround(100 * std::log(1.0 / 2000));
     for (int other = 0; other < kLetterSymbols; ++other) {
         const bool letter = other < morvex::kEdgeSymbol;
-        const long beside = std::lround(100 * std::log(letter ? 1.0 / 150 : 1.0 / 3));
-        scores[other][morvex::kTypographicSymbol] = beside;
-        scores[morvex::kTypographicSymbol][other] = beside;
+        scores[other][morvex::kOpeningSymbol] = letter ? far : near; // a letter before it
+        scores[morvex::kOpeningSymbol][other] = near;                // before a letter
+        scores[other][morvex::kClosingSymbol] = near;                // after a letter
+        scores[morvex::kClosingSymbol][other] = letter ? far : near; // a letter after it
+        scores[other][morvex::kEitherSideSymbol] = letter ? either : near;
+        scores[morvex::kEitherSideSymbol][other] = letter ? either : near;
+        scores[other][morvex::kStandaloneSymbol] = letter ? far : near;
+        scores[morvex::kStandaloneSymbol][other] = letter ? far : near;
     }
     for (int other = 0; other < kLetterSymbols; ++other) {
         scores[other][morvex::kForeignSymbol] = 2 * least;

@@ -218,5 +218,22 @@ TEST(Detection, TellsHowSureItIs) {
     EXPECT_EQ(DetectFileEncoding(dir / "ascii.txt").confidence, 0);
 }
 
+TEST(Detection, TypographicPunctuationIsNoLetterReadWrong) {
+    // Quotation marks, dashes, the ellipsis and the euro sign of Windows 1250 and Mac are
+    // letters in the DOS encodings; where they stand, they are punctuation.
+    const std::pair<const char*, Encoding> written[] = {{"CP1250", Encoding::W},
+                                                        {"MAC-CENTRALEUROPE", Encoding::M}};
+    for (const char* text : {"„Dobrý den,“ řekla – a odešla…", "Cena 5 € – sleva", "Zavolej mi…"}) {
+        for (const auto& [name, encoding] : written) {
+            if (encoding == Encoding::M &&
+                std::string_view(text).find("€") != std::string_view::npos) {
+                continue; // Mac has no euro sign
+            }
+            SCOPED_TRACE(std::string(text) + " in " + name);
+            EXPECT_EQ(Choose(test::Oracle("iconv", "UTF-8", name, text)), encoding);
+        }
+    }
+}
+
 } // namespace
 } // namespace morvex
