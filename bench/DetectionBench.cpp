@@ -79,7 +79,8 @@ std::u32string Read(const std::string& bytes, Encoding encoding) {
     }
     std::u32string text;
     for (char c : bytes) {
-        text += CharacterOf(*Describe(encoding).codePage, static_cast<std::uint8_t>(c));
+        text += static_cast<char32_t>(
+            CharacterOf(*Describe(encoding).codePage, static_cast<std::uint8_t>(c)));
     }
     return text;
 }

@@ -11,7 +11,7 @@ namespace morvex {
 
 // 100 times the natural logarithm of the chance that symbol b follows symbol a
 // in a Czech or Slovak word, at [a * kLetterSymbols + b].
-inline constexpr std::array<std::int16_t, kLetterSymbols* kLetterSymbols> kLetterPairScores = {
+inline constexpr std::array<std::int16_t, kLetterPairs> kLetterPairScores = {
     -691,  -387,  -340,  -323,  -727,  -497,  -497,  -421,  -560,  -313,  -360,  -222,  -323,
     -161,  -586,  -371,  -1079, -304,  -313,  -254,  -480,  -310,  -762,  -677,  -745,  -406,
     -1195, -1603, -369,  -663,  -1281, -1603, -1025, -1408, -656,  -632,  -1084, -1603, -1603,

@@ -36,6 +36,7 @@ inline constexpr int kEitherSideSymbol = kClosingSymbol + 1;
 inline constexpr int kStandaloneSymbol = kEitherSideSymbol + 1;
 inline constexpr int kForeignSymbol = kStandaloneSymbol + 1;
 inline constexpr int kLetterSymbols = kForeignSymbol + 1;
+inline constexpr std::size_t kLetterPairs = std::size_t{kLetterSymbols} * kLetterSymbols;
 
 constexpr int LetterSymbol(char32_t c) {
     if (c >= U'A' && c <= U'Z') {

@@ -60,7 +60,7 @@ std::int64_t Plausibility(std::span<const std::uint8_t> bytes, Encoding encoding
     int previous = kEdgeSymbol;
     for (const std::uint8_t byte : bytes) {
         const int symbol = symbols[byte];
-        score += kLetterPairScores[static_cast<std::size_t>(previous * kLetterSymbols + symbol)];
+        score += kLetterPairScores[static_cast<std::size_t>(previous) * kLetterSymbols + symbol];
         previous = symbol;
     }
     return score;

@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
                 "#include <cstdint>\n\nnamespace morvex {\n\n"
                 "// 100 times the natural logarithm of the chance that symbol b follows symbol a\n"
                 "// in a Czech or Slovak word, at [a * kLetterSymbols + b].\n"
-                "inline constexpr std::array<std::int16_t, kLetterSymbols * kLetterSymbols>\n"
-                "    kLetterPairScores = {\n",
+                "inline constexpr std::array<std::int16_t, kLetterPairs> kLetterPairScores = {\n",
                 argc > 1 ? argv[1] : "word lists");
     for (const auto& row : scores) {
         for (const long score : row) {
