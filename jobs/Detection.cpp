@@ -159,11 +159,12 @@ std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
     // The counted choice stands where its count leads every other clearly; a close
     // call, a tie or no typical byte at all is the language model's to settle.
     if (counted) {
+        const int own = counts[*Describe(*counted).detectionPlace];
         int lead = std::numeric_limits<int>::max();
         for (std::size_t i = 0; i < counts.size(); ++i) {
             const Encoding encoding = DetectedEncodings()[i].encoding;
             if (encoding != *counted && encoding != Encoding::U) {
-                lead = std::min(lead, counts[*Describe(*counted).detectionPlace] - counts[i]);
+                lead = std::min(lead, own - counts[i]);
             }
         }
         if (lead >= kClearLead) {

@@ -68,24 +68,12 @@ bool RunBox(QWidget* parent, QStyle::StandardPixmap picture, const QString& text
             QDialogButtonBox::StandardButtons buttons) {
     QDialog box(parent);
     box.setWindowTitle(kApplicationCaption);
-    FollowWindowFont(box, parent);
-    const QFontMetrics metrics(box.font());
     auto* icon = new QLabel;
-    const int side = std::max(2 * metrics.height(), 32);
-    // A theme draws its icons up to some size; beyond that the largest is scaled up.
-    icon->setPixmap(box.style()->standardIcon(picture).pixmap(side).scaled(
-        side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     // Texts of the program break their lines with a carriage return.
     auto* message = new QLabel(QString(text).replace('\r', '\n'));
     message->setObjectName("MessageText");
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-    const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 1000;
-    const int wrap = std::min(60 * metrics.averageCharWidth(), room);
-    message->setMinimumWidth(std::min(
-        wrap,
-        metrics.boundingRect(QRect(0, 0, wrap, 0), Qt::TextWordWrap, message->text()).width()));
     auto* answers = new QDialogButtonBox(buttons);
     QObject::connect(answers, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     QObject::connect(answers, &QDialogButtonBox::rejected, &box, &QDialog::reject);
@@ -94,7 +82,19 @@ bool RunBox(QWidget* parent, QStyle::StandardPixmap picture, const QString& text
     layout->addWidget(message, 0, 1);
     layout->addWidget(answers, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    FollowWindowFont(box, parent); // the buttons made since
+    FollowWindowFont(box, parent);
+
+    const QFontMetrics metrics(box.font());
+    const int side = std::max(2 * metrics.height(), 32);
+    // A theme draws its icons up to some size; beyond that the largest is scaled up.
+    icon->setPixmap(box.style()->standardIcon(picture).pixmap(side).scaled(
+        side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 1000;
+    const int wrap = std::min(60 * metrics.averageCharWidth(), room);
+    message->setMinimumWidth(std::min(
+        wrap,
+        metrics.boundingRect(QRect(0, 0, wrap, 0), Qt::TextWordWrap, message->text()).width()));
     return box.exec() == QDialog::Accepted;
 }
 
