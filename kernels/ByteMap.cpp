@@ -1,5 +1,7 @@
 #include "ByteMap.h"
 
+#include "ChainedRows.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define MORVEX_X86 1
@@ -14,11 +16,7 @@ ByteMap::ByteMap(const LetterTable& source, const LetterTable& target) {
     for (std::size_t p = 0; p < kLetterCount; ++p) {
         table_[source[p]] = target[p];
     }
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-        for (std::size_t column = 0; column < 16; ++column) {
-            rows_[row][column] = table_[0x80 + row * 16 + column];
-        }
-    }
+    ChainRows(table_.data() + 0x80, rows_.data());
 }
 
 namespace {
@@ -31,63 +29,63 @@ void ApplyScalar(const std::array<std::uint8_t, 256>& table, std::uint8_t* data,
 
 #ifdef MORVEX_X86
 
-// For each row r, (byte ^ (0x80 + 16r)) +sat 0x70 keeps the low nibble and clears the
-// top bit only for bytes of that row, so the shuffle looks up those bytes and gives 0
-// for every other byte; OR-ing the eight rows and the ASCII bytes gives the result.
+// The rows of the upper half are chained (ChainRows): row r is looked up at
+// byte - 0x80 - 16r, which is below 16 for the bytes of row r, on to 127 for those of
+// the rows above it and has its top bit set (the shuffle gives 0) for the rows below;
+// XOR-ing the eight lookups leaves the entry of each byte's own row. ASCII bytes give
+// values of no meaning there and are kept as they are.
 
-__attribute__((target("ssse3"))) std::size_t
-ApplySsse3(const std::array<std::array<std::uint8_t, 16>, 8>& rows, std::uint8_t* data,
-           std::size_t size) {
+__attribute__((target("ssse3"))) std::size_t ApplySsse3(const std::array<std::uint8_t, 128>& rows,
+                                                        std::uint8_t* data, std::size_t size) {
     __m128i lookup[8];
-    __m128i select[8];
     for (int row = 0; row < 8; ++row) {
-        lookup[row] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[row].data()));
-        select[row] = _mm_set1_epi8(static_cast<char>(0x80 + 16 * row));
+        lookup[row] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows.data() + 16 * row));
     }
-    const __m128i bias = _mm_set1_epi8(0x70);
+    const __m128i sixteen = _mm_set1_epi8(16);
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i zero = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + 16 <= size; i += 16) {
         auto* at = reinterpret_cast<__m128i*>(data + i);
-        __m128i v = _mm_loadu_si128(at);
+        const __m128i v = _mm_loadu_si128(at);
         if (_mm_movemask_epi8(v) == 0) {
             continue;
         }
-        __m128i result = _mm_andnot_si128(_mm_cmpgt_epi8(zero, v), v);
-        for (int row = 0; row < 8; ++row) {
-            __m128i index = _mm_adds_epu8(_mm_xor_si128(v, select[row]), bias);
-            result = _mm_or_si128(result, _mm_shuffle_epi8(lookup[row], index));
+        __m128i index = _mm_sub_epi8(v, top);
+        __m128i looked = _mm_shuffle_epi8(lookup[0], index);
+        for (int row = 1; row < 8; ++row) {
+            index = _mm_sub_epi8(index, sixteen);
+            looked = _mm_xor_si128(looked, _mm_shuffle_epi8(lookup[row], index));
         }
-        _mm_storeu_si128(at, result);
+        const __m128i high = _mm_cmplt_epi8(v, zero);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(high, looked), _mm_andnot_si128(high, v)));
     }
     return i;
 }
 
-__attribute__((target("avx2"))) std::size_t
-ApplyAvx2(const std::array<std::array<std::uint8_t, 16>, 8>& rows, std::uint8_t* data,
-          std::size_t size) {
+__attribute__((target("avx2"))) std::size_t ApplyAvx2(const std::array<std::uint8_t, 128>& rows,
+                                                      std::uint8_t* data, std::size_t size) {
     __m256i lookup[8];
-    __m256i select[8];
     for (int row = 0; row < 8; ++row) {
         lookup[row] = _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(rows[row].data())));
-        select[row] = _mm256_set1_epi8(static_cast<char>(0x80 + 16 * row));
+            _mm_load_si128(reinterpret_cast<const __m128i*>(rows.data() + 16 * row)));
     }
-    const __m256i bias = _mm256_set1_epi8(0x70);
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
     std::size_t i = 0;
     for (; i + 32 <= size; i += 32) {
         auto* at = reinterpret_cast<__m256i*>(data + i);
-        __m256i v = _mm256_loadu_si256(at);
+        const __m256i v = _mm256_loadu_si256(at);
         if (_mm256_movemask_epi8(v) == 0) {
             continue;
         }
-        __m256i result = _mm256_andnot_si256(_mm256_cmpgt_epi8(zero, v), v);
-        for (int row = 0; row < 8; ++row) {
-            __m256i index = _mm256_adds_epu8(_mm256_xor_si256(v, select[row]), bias);
-            result = _mm256_or_si256(result, _mm256_shuffle_epi8(lookup[row], index));
+        __m256i index = _mm256_sub_epi8(v, top);
+        __m256i looked = _mm256_shuffle_epi8(lookup[0], index);
+        for (int row = 1; row < 8; ++row) {
+            index = _mm256_sub_epi8(index, sixteen);
+            looked = _mm256_xor_si256(looked, _mm256_shuffle_epi8(lookup[row], index));
         }
-        _mm256_storeu_si256(at, result);
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(v, looked, v));
     }
     return i;
 }

@@ -27,9 +27,9 @@ public:
 
 private:
     std::array<std::uint8_t, 256> table_;
-    // The upper half of the table as eight rows of 16, one per high nibble 8 to F,
-    // the shape a byte shuffle looks up.
-    alignas(16) std::array<std::array<std::uint8_t, 16>, 8> rows_;
+    // The upper half of the table as eight chained rows of 16, one per high nibble 8
+    // to F, the shape the byte shuffles of the SSSE3 and AVX2 paths look up.
+    alignas(16) std::array<std::uint8_t, 128> rows_;
 };
 
 } // namespace morvex

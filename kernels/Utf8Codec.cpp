@@ -2,6 +2,7 @@
 
 #include "ByteMask.h"
 #include "Characters.h"
+#include "Utf8Paths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -157,6 +158,8 @@ Utf8Encoder::Utf8Encoder(const CodePage& source) {
         secondBytes_[b - 0x80] = lengths_[b] == 2 ? forms_[b][1] : 0;
         longForms_[b - 0x80] = lengths_[b] == 3 ? 0xFF : 0;
     }
+    ChainRows(firstBytes_.data(), firstRows_.data());
+    ChainRows(secondBytes_.data(), secondRows_.data());
 }
 
 std::uint8_t* Utf8Encoder::EncodeByte(std::uint8_t byte, std::uint8_t* out) const {
@@ -180,9 +183,11 @@ std::size_t Utf8Encoder::Encode(const std::uint8_t* in, std::size_t n, std::uint
     std::size_t i = 0;
     while (i + kWindow + kSlack <= n) {
 #ifdef MORVEX_X86
-        if (vector_) {
-            i = EncodeVbmi2(firstBytes_.data(), secondBytes_.data(), longForms_.data(), in, i, n,
-                            o);
+        if (path_ == KernelPath::Avx512 || path_ == KernelPath::Avx2) {
+            i = path_ == KernelPath::Avx512
+                    ? EncodeVbmi2(firstBytes_.data(), secondBytes_.data(), longForms_.data(), in, i,
+                                  n, o)
+                    : EncodeAvx2(firstRows_.data(), secondRows_.data(), in, i, n, o);
             if (i + kWindow + kSlack > n) {
                 break;
             }
@@ -208,6 +213,7 @@ Utf8Decoder::Utf8Decoder(const CodePage& target) {
         }
     }
     std::sort(threeByte_.begin(), threeByte_.end());
+    ChainTwoByteRows();
 }
 
 Utf8Decoder::Utf8Decoder(const LetterTable& letters) {
@@ -217,6 +223,12 @@ Utf8Decoder::Utf8Decoder(const LetterTable& letters) {
             static_cast<std::uint32_t>(static_cast<std::uint8_t>(LetterOrder[p][1]));
         twoByte_[((lead & 0x1F) << 6 | (second & 0x3F)) - 0x80] = letters[p];
     }
+    ChainTwoByteRows();
+}
+
+void Utf8Decoder::ChainTwoByteRows() {
+    ChainRows(twoByte_.data(), twoByteRows_.data());
+    ChainRows(twoByte_.data() + 128, twoByteRows_.data() + 128);
 }
 
 std::uint8_t Utf8Decoder::ThreeByteCharacter(std::uint32_t character) const {
@@ -298,8 +310,9 @@ std::size_t Utf8Decoder::Decode(const std::uint8_t* in, std::size_t n, std::uint
     }
     while (i + kWindow + kSlack <= n) {
 #ifdef MORVEX_X86
-        if (vector_) {
-            i = DecodeVbmi2(twoByte_.data(), in, i, n, o);
+        if (path_ == KernelPath::Avx512 || path_ == KernelPath::Avx2) {
+            i = path_ == KernelPath::Avx512 ? DecodeVbmi2(twoByte_.data(), in, i, n, o)
+                                            : DecodeAvx2(twoByteRows_.data(), in, i, n, o);
             if (i + kWindow + kSlack > n) {
                 break;
             }

@@ -14,8 +14,9 @@
 // Into UTF-8 every byte becomes its character, so the output is always valid UTF-8.
 // Out of UTF-8 every character the encoding has becomes its byte; everything else
 // (characters it lacks, invalid bytes, a byte-order mark) is copied unchanged.
-// Both kernels have a vector path for KernelPath::Avx512 and a portable one for every
-// other path.
+// Both kernels have a vector path for AVX-512 and for AVX2, and a portable one that the
+// other paths take and the vector paths fall back on where their step cannot go. (On
+// SSSE3 the AVX2 kernels' 16-byte form measured slower than the portable one.)
 namespace morvex {
 
 class Utf8Encoder {
@@ -24,7 +25,7 @@ public:
 
     // Runs on `path` (one the CPU has) instead of the active path: tests hold the
     // paths to each other.
-    void UsePath(KernelPath path) { vector_ = path == KernelPath::Avx512; }
+    void UsePath(KernelPath path) { path_ = path; }
 
     // The most bytes the encoding of one input byte takes.
     static constexpr std::size_t kMostBytesPerByte = 3;
@@ -42,13 +43,16 @@ private:
 
     std::array<std::array<std::uint8_t, 4>, 256> forms_{}; // each byte's UTF-8 form
     std::array<std::uint8_t, 256> lengths_{};              // and its length, 1 to 3
-    // The vector path's lookups for the bytes 0x80 to 0xFF: the first and second byte
+    // The vector paths' lookups for the bytes 0x80 to 0xFF: the first and second byte
     // of a two-byte form (second 0 for a byte that is not one), and which bytes have a
-    // three-byte form (those windows take the portable path).
+    // three-byte form (those steps take the portable path). The AVX2 path takes the
+    // first two as chained rows.
     alignas(64) std::array<std::uint8_t, 128> firstBytes_{};
     alignas(64) std::array<std::uint8_t, 128> secondBytes_{};
     alignas(64) std::array<std::uint8_t, 128> longForms_{};
-    bool vector_ = ActiveKernelPath() == KernelPath::Avx512;
+    alignas(64) std::array<std::uint8_t, 128> firstRows_{};
+    alignas(64) std::array<std::uint8_t, 128> secondRows_{};
+    KernelPath path_ = ActiveKernelPath();
 };
 
 // Decodes a stream given in spans of any size: a sequence split between two spans
@@ -61,7 +65,7 @@ public:
     // ASCII letters without accents).
     explicit Utf8Decoder(const LetterTable& letters);
 
-    void UsePath(KernelPath path) { vector_ = path == KernelPath::Avx512; }
+    void UsePath(KernelPath path) { path_ = path; }
 
     // `out` must hold n + 2 bytes. Returns the bytes written.
     std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
@@ -77,17 +81,21 @@ private:
     // Decodes one window of 64 bytes with input to spare beyond it; returns the input
     // taken (a sequence may reach past the window).
     std::size_t DecodeWindow(const std::uint8_t* window, std::uint8_t*& out) const;
+    // Fills `twoByteRows_` from `twoByte_`.
+    void ChainTwoByteRows();
     // The target's byte for a character of three UTF-8 bytes, or 0.
     std::uint8_t ThreeByteCharacter(std::uint32_t character) const;
 
     // Two-byte characters (U+0080 to U+07FF) by (lead - C2) * 64 + (second - 80): the
-    // target's byte, or 0. The vector path looks up the first 256 (leads C2 to C5).
+    // target's byte, or 0. The vector paths look up the first 256 (leads C2 to C5), the
+    // AVX2 one as two chained tables of 128 in `twoByteRows_`.
     alignas(64) std::array<std::uint8_t, std::size_t{30} * 64> twoByte_{};
+    alignas(64) std::array<std::uint8_t, 256> twoByteRows_{};
     // Characters of three UTF-8 bytes that the target has, in order of the character.
     std::vector<std::pair<std::uint16_t, std::uint8_t>> threeByte_;
     std::array<std::uint8_t, 2> held_{}; // the start of a sequence cut off by a span's end
     std::size_t heldCount_ = 0;
-    bool vector_ = ActiveKernelPath() == KernelPath::Avx512;
+    KernelPath path_ = ActiveKernelPath();
 };
 
 } // namespace morvex

@@ -340,6 +340,27 @@ TEST_P(EveryPath, Utf8DecoderIntoAsciiTakesTheAccentsOffTheLettersAlone) {
     EXPECT_EQ(Decode(Bytes("Žluťoučký kůň – 5 €"), kAsciiTable, 7, path), "Zlutoucky kun – 5 €");
 }
 
+TEST_P(EveryPath, Utf8DecoderTakesRunsOfLettersWhole) {
+    // Letters and ASCII only, where a vector path takes every step, with now and then
+    // a character the target lacks (ñ, ő for Kamenický), a lone lead byte before a
+    // letter, and a sequence across each step's edge at some offset.
+    for (const Page& target : kPages) {
+        Bytes letters;
+        for (int k = 0; k < 3000; ++k) {
+            letters += k % 3 == 0 ? static_cast<char>((*target.table)[k % kLetterCount]) : 'x';
+        }
+        const Bytes utf8 = Encode(letters, *target.page);
+        for (std::size_t offset = 0; offset < 40; offset += 3) {
+            Bytes text = Bytes(offset, 'y') + utf8;
+            text.insert(text.size() / 3, "\xC3\xB1");
+            text.insert(text.size() / 2, "\xC5\x91");
+            text.insert(2 * text.size() / 3, "\xC4");
+            ASSERT_EQ(Decode(text, *target.page, 100000, path), ReferenceDecode(text, *target.page))
+                << target.name << " offset " << offset;
+        }
+    }
+}
+
 TEST_P(EveryPath, Utf8DecoderSequencesOnEveryWindowEdge) {
     // A sequence across the end of a 64-byte window, at every offset around the edges:
     // š, then „ and an ending cut off in the middle of a sequence.

@@ -1,0 +1,62 @@
+// The UTF-8 kernels on AVX2, 32 bytes a step. This file alone is compiled with AVX2.
+#include "Utf8Paths.h"
+#include "Utf8Vector.h"
+
+namespace morvex {
+
+namespace {
+
+struct Avx2 {
+    using Vec = __m256i;
+    static constexpr std::size_t kBytes = 32;
+
+    static Vec Load(const std::uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static void Store(std::uint8_t* p, Vec v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    // A row of 16 in both lanes: the byte shuffle looks up within a lane.
+    static Vec Row(const std::uint8_t* p) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    static __m128i Shuffle16(const std::uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    static Vec Splat(int byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
+    static Vec Add(Vec a, Vec b) { return _mm256_add_epi8(a, b); }
+    static Vec Sub(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
+    static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+    static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
+    static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    static Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+    static Vec Equal(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+    // All ones where v < limit, as unsigned bytes.
+    static Vec Below(Vec v, int limit) {
+        return _mm256_cmpeq_epi8(_mm256_min_epu8(v, Splat(limit - 1)), v);
+    }
+    static Vec ShiftLeft6(Vec v) { return _mm256_slli_epi16(v, 6); }
+    static Vec Shuffle(Vec table, Vec index) { return _mm256_shuffle_epi8(table, index); }
+    // b where the top bit of `select` is set, else a.
+    static Vec Select(Vec a, Vec b, Vec select) { return _mm256_blendv_epi8(a, b, select); }
+    static std::uint32_t TopBits(Vec v) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    }
+    static __m128i Half(Vec v, std::size_t half) {
+        return half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+    }
+};
+
+} // namespace
+
+std::size_t EncodeAvx2(const std::uint8_t* firstRows, const std::uint8_t* secondRows,
+                       const std::uint8_t* in, std::size_t i, std::size_t n, std::uint8_t*& out) {
+    return utf8vector::Encode<Avx2>(firstRows, secondRows, in, i, n, out);
+}
+
+std::size_t DecodeAvx2(const std::uint8_t* rows, const std::uint8_t* in, std::size_t i,
+                       std::size_t n, std::uint8_t*& out) {
+    return utf8vector::Decode<Avx2>(rows, in, i, n, out);
+}
+
+} // namespace morvex

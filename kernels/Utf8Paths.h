@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ChainedRows.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The UTF-8 kernels of the AVX2 path (Utf8Vector.h), compiled for AVX2: call them only
+// where the CPU has it. Each converts from `i` while whole steps remain, stops early
+// where the portable code must take over, and returns where it stopped; `out` moves
+// past what it wrote, and up to 8 bytes beyond that are overwritten.
+namespace morvex {
+
+// `firstRows` and `secondRows`: the first and second bytes of the UTF-8 forms of the
+// bytes 0x80 to 0xFF, each as a chained table.
+std::size_t EncodeAvx2(const std::uint8_t* firstRows, const std::uint8_t* secondRows,
+                       const std::uint8_t* in, std::size_t i, std::size_t n, std::uint8_t*& out);
+
+// `rows`: the target's bytes for the characters U+0080 to U+017F, as two chained
+// tables of 128.
+std::size_t DecodeAvx2(const std::uint8_t* rows, const std::uint8_t* in, std::size_t i,
+                       std::size_t n, std::uint8_t*& out);
+
+} // namespace morvex

@@ -1,0 +1,192 @@
+#pragma once
+
+// The UTF-8 kernels of the vector paths without VBMI, written over a vector type V of
+// 16 or 32 bytes. The file that instantiates them (Utf8Avx2.cpp) is compiled for its
+// instruction set and gives them a type of its own, so their code has internal linkage
+// and can never be taken for code of the same name compiled for another set.
+//
+// A table of 128 bytes is looked up 16 entries at a time with a byte shuffle, its
+// rows chained (ChainRows in Utf8Paths.h).
+
+#include "Utf8Paths.h"
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace morvex::utf8vector {
+
+inline constexpr std::size_t kRowCount = 8;
+
+// Shuffles for 8 bytes: expansion, where each byte flagged in the mask takes a
+// second slot right after it (from the upper half of a 16-byte input), and
+// compaction, which keeps the bytes flagged in the mask, in order; and how many bits
+// each mask has.
+struct Shuffles {
+    std::uint8_t expand[256][16];
+    std::uint8_t compact[256][16];
+    std::uint8_t count[256];
+};
+
+constexpr Shuffles MakeShuffles() {
+    Shuffles s{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        unsigned out = 0;
+        unsigned kept = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            s.expand[mask][out++] = static_cast<std::uint8_t>(k);
+            if ((mask >> k & 1) != 0) {
+                s.expand[mask][out++] = static_cast<std::uint8_t>(8 + k);
+            }
+            if ((mask >> k & 1) != 0) {
+                s.compact[mask][kept++] = static_cast<std::uint8_t>(k);
+            }
+        }
+        s.count[mask] = static_cast<std::uint8_t>(kept);
+        for (; out < 16; ++out) {
+            s.expand[mask][out] = 0x80; // shuffles in a zero
+        }
+        for (; kept < 16; ++kept) {
+            s.compact[mask][kept] = 0x80;
+        }
+    }
+    return s;
+}
+
+inline constexpr Shuffles kShuffles = MakeShuffles();
+
+// Looks up two chained tables of 8 rows, `a` at `indexA` and `b` at `indexB` (0 to
+// 127); an index of 128 or more gives a value of no meaning, which the caller masks.
+template <typename V>
+inline void LookUp(const typename V::Vec* a, typename V::Vec indexA, typename V::Vec& fromA,
+                   const typename V::Vec* b, typename V::Vec indexB, typename V::Vec& fromB) {
+    fromA = V::Shuffle(a[0], indexA);
+    fromB = V::Shuffle(b[0], indexB);
+    for (std::size_t r = 1; r < kRowCount; ++r) {
+        indexA = V::Sub(indexA, V::Splat(16));
+        indexB = V::Sub(indexB, V::Splat(16));
+        fromA = V::Xor(fromA, V::Shuffle(a[r], indexA));
+        fromB = V::Xor(fromB, V::Shuffle(b[r], indexB));
+    }
+}
+
+// Encodes V::kBytes bytes a step: looks up the first and second byte of every byte's
+// form, and writes each group of 8 as one shuffle of those bytes that leaves out the
+// second slots of the ASCII bytes. Starts at `i` and stops at a step with a byte of a
+// three-byte form, which the portable path takes. Returns where it stopped; `out`
+// moves past what it wrote, and up to 8 bytes beyond that are overwritten.
+template <typename V>
+std::size_t Encode(const std::uint8_t* firstRows, const std::uint8_t* secondRows,
+                   const std::uint8_t* in, std::size_t i, std::size_t n, std::uint8_t*& to) {
+    using Vec = typename V::Vec;
+    // A copy in a register: a store through a byte pointer could change the caller's.
+    std::uint8_t* out = to;
+    Vec first[kRowCount];
+    Vec second[kRowCount];
+    for (std::size_t r = 0; r < kRowCount; ++r) {
+        first[r] = V::Row(firstRows + 16 * r);
+        second[r] = V::Row(secondRows + 16 * r);
+    }
+    for (; i + V::kBytes <= n; i += V::kBytes) {
+        const Vec v = V::Load(in + i);
+        const std::uint32_t high = V::TopBits(v);
+        if (high == 0) {
+            V::Store(out, v);
+            out += V::kBytes;
+            continue;
+        }
+        Vec leads;
+        Vec seconds;
+        const Vec index = V::Sub(v, V::Splat(0x80));
+        LookUp<V>(first, index, leads, second, index, seconds);
+        leads = V::Select(v, leads, v);
+        // A three-byte form starts with E0 to EF, a two-byte one with C2 to DF: bit 5
+        // tells them apart (ASCII bytes aside, which the mask leaves out).
+        const Vec twice = V::Add(leads, leads);
+        if ((V::TopBits(V::Add(twice, twice)) & high) != 0) {
+            break;
+        }
+        for (std::size_t half = 0; half < V::kBytes / 16; ++half) {
+            const __m128i a = V::Half(leads, half);
+            const __m128i b = V::Half(seconds, half);
+            const unsigned lower = high >> (16 * half) & 0xFF;
+            const unsigned upper = high >> (16 * half + 8) & 0xFF;
+            const __m128i lowerPairs = _mm_unpacklo_epi64(a, b);
+            const __m128i upperPairs = _mm_unpackhi_epi64(a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_shuffle_epi8(lowerPairs, V::Shuffle16(kShuffles.expand[lower])));
+            out += 8 + kShuffles.count[lower];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_shuffle_epi8(upperPairs, V::Shuffle16(kShuffles.expand[upper])));
+            out += 8 + kShuffles.count[upper];
+        }
+    }
+    to = out;
+    return i;
+}
+
+// Decodes V::kBytes bytes a step, with the byte after them at hand: every lead byte
+// C2 to C5 whose next byte completes a character the target has becomes its byte,
+// and the second byte is left out. `rows` holds the 256 entries of the two-byte table
+// for those leads as two chained tables of 128. Starts at `i` and stops at a step
+// with a lead byte of another character (C6 to EF), which the portable path takes.
+// Returns where the portable code goes on; `out` moves past what it wrote, and up to
+// 8 bytes beyond that are overwritten.
+template <typename V>
+std::size_t Decode(const std::uint8_t* rows, const std::uint8_t* in, std::size_t i, std::size_t n,
+                   std::uint8_t*& to) {
+    using Vec = typename V::Vec;
+    std::uint8_t* out = to;
+    Vec lower[kRowCount];
+    Vec upper[kRowCount];
+    for (std::size_t r = 0; r < kRowCount; ++r) {
+        lower[r] = V::Row(rows + 16 * r);
+        upper[r] = V::Row(rows + 128 + 16 * r);
+    }
+    std::uint32_t dropFirst = 0; // the first byte is the second of a pair before it
+    for (; i + V::kBytes + 1 <= n; i += V::kBytes) {
+        const Vec x = V::Load(in + i);
+        if (V::TopBits(V::Below(V::Sub(x, V::Splat(0xC6)), 0xF0 - 0xC6)) != 0) {
+            break;
+        }
+        const Vec next = V::Load(in + i + 1);
+        const Vec leadIndex = V::Sub(x, V::Splat(0xC2));
+        const Vec pairs =
+            V::And(V::Below(leadIndex, 4), V::Equal(V::And(next, V::Splat(0xC0)), V::Splat(0x80)));
+        if (V::TopBits(pairs) == 0 && dropFirst == 0) {
+            V::Store(out, x);
+            out += V::kBytes;
+            continue;
+        }
+        // (lead - C2) * 64 + (next & 3F): entries 0 to 255 of the two-byte table.
+        const Vec index =
+            V::Or(V::ShiftLeft6(V::And(leadIndex, V::Splat(3))), V::And(next, V::Splat(0x3F)));
+        Vec fromLower;
+        Vec fromUpper;
+        LookUp<V>(lower, index, fromLower, upper, V::Sub(index, V::Splat(0x80)), fromUpper);
+        const Vec character = V::Select(fromLower, fromUpper, index);
+        // A pair whose character the target lacks is copied as it is.
+        const Vec known = V::AndNot(V::Equal(character, V::Splat(0)), pairs);
+        const std::uint64_t taken = V::TopBits(known);
+        const Vec mixed = V::Select(x, character, known);
+        const auto keep = static_cast<std::uint32_t>(~((taken << 1) | dropFirst));
+        dropFirst = static_cast<std::uint32_t>(taken >> (V::kBytes - 1));
+        for (std::size_t half = 0; half < V::kBytes / 16; ++half) {
+            const __m128i m = V::Half(mixed, half);
+            const unsigned lowerKeep = keep >> (16 * half) & 0xFF;
+            const unsigned upperKeep = keep >> (16 * half + 8) & 0xFF;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                             _mm_shuffle_epi8(m, V::Shuffle16(kShuffles.compact[lowerKeep])));
+            out += kShuffles.count[lowerKeep];
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(out),
+                _mm_shuffle_epi8(_mm_srli_si128(m, 8), V::Shuffle16(kShuffles.compact[upperKeep])));
+            out += kShuffles.count[upperKeep];
+        }
+    }
+    to = out;
+    return i + dropFirst;
+}
+
+} // namespace morvex::utf8vector
