@@ -105,6 +105,10 @@ run() { # recipe: runs it in $work; its status
 # ssh. Then each again with a file that morvex refuses: the status must show it.
 shared=${recipes[1]//\/srv\/archive/$work/srv/archive}
 shared=${shared//8\//2\/}
+# dropbear drops a sixth connection from one address that has not logged in yet, and
+# here both servers are one address: four jobs at a time, not sixteen.
+filter=${recipes[2]//-j16/-j4}
+[[ $filter != "${recipes[2]}" ]] || { echo "the filter recipe has no -j16 to lower"; exit 1; }
 for round in good refused; do
   rm -rf "$work/archive" "$work/srv" "$work/texts"
   fill "$work/archive"
@@ -117,7 +121,7 @@ for round in good refused; do
   fi
   status=0; run "${recipes[0]}" 2>"$work/err0" || status=$?
   status1=0; run "$shared" 2>"$work/err1" || status1=$?
-  status2=0; run "${recipes[2]}" 2>"$work/err2" || status2=$?
+  status2=0; run "$filter" 2>"$work/err2" || status2=$?
   if [[ $round == good ]]; then
     for s in "$status" "$status1" "$status2"; do
       [[ $s == 0 ]] || { echo "a recipe failed:"; cat "$work"/err*; exit 1; }
