@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace morvex {
 
 namespace {
@@ -10,18 +14,56 @@ constexpr std::array<std::string_view, kKernelPaths.size()> kNames = {"scalar", 
                                                                       "avx512"};
 
 #if defined(__x86_64__) || defined(__i386__)
+
+// What the CPU has and the system saves across a task switch, read with CPUID
+// directly: a few instructions at the first conversion instead of the compiler's
+// probe of every feature at start-up (CPUID traps to the host under a hypervisor).
+struct Features {
+    bool ssse3 = false;
+    bool avx2 = false;
+    bool avx512 = false; // F, BW, VBMI, VBMI2 and BMI2
+};
+
+Features ReadFeatures() {
+    Features has;
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    const unsigned lastLeaf = __get_cpuid_max(0, nullptr);
+    if (lastLeaf < 1) {
+        return has;
+    }
+    __cpuid(1, eax, ebx, ecx, edx);
+    has.ssse3 = (ecx & bit_SSSE3) != 0;
+    // The system saves the vector registers only if it says so in XCR0.
+    if (lastLeaf < 7 || (ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) {
+        return has;
+    }
+    unsigned xcrLow = 0;
+    unsigned xcrHigh = 0;
+    __asm__("xgetbv" : "=a"(xcrLow), "=d"(xcrHigh) : "c"(0));
+    const bool ymm = (xcrLow & 0x06) == 0x06; // SSE and AVX state
+    const bool zmm = (xcrLow & 0xE6) == 0xE6; // and the opmask and upper ZMM state
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    has.avx2 = ymm && (ebx & bit_AVX2) != 0;
+    has.avx512 = zmm && (ebx & bit_AVX512F) != 0 && (ebx & bit_AVX512BW) != 0 &&
+                 (ecx & bit_AVX512VBMI) != 0 && (ecx & bit_AVX512VBMI2) != 0 &&
+                 (ebx & bit_BMI2) != 0;
+    return has;
+}
+
 bool Probe(KernelPath path) {
+    static const Features has = ReadFeatures();
     switch (path) {
     case KernelPath::Scalar:
         return true;
     case KernelPath::Ssse3:
-        return __builtin_cpu_supports("ssse3");
+        return has.ssse3;
     case KernelPath::Avx2:
-        return __builtin_cpu_supports("avx2");
+        return has.avx2;
     case KernelPath::Avx512:
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-               __builtin_cpu_supports("bmi2");
+        return has.avx512;
     }
     return false;
 }

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
 
 namespace morvex {
 namespace {
@@ -211,6 +215,30 @@ TEST(LetterTables, Latin2SmallLAcuteAndLCaronConvertToWindows) {
     EXPECT_EQ(map[0xA0], 0xE1); // á
     ByteMap windowsToLatin2(kWindows1250Table, kLatin2Table);
     EXPECT_EQ(windowsToLatin2[0xA0], 0xA0); // a no-break space is no letter and stays
+}
+
+TEST(KernelPaths, TheProbeAgreesWithTheFlagsLinuxShows) {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+    }
+    if (line.empty()) {
+        GTEST_SKIP() << "no flags in /proc/cpuinfo";
+    }
+    std::set<std::string> flags;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    for (std::string flag; words >> flag;) {
+        flags.insert(flag);
+    }
+    const auto has = [&flags](std::initializer_list<const char*> names) {
+        return std::all_of(names.begin(), names.end(),
+                           [&flags](const char* name) { return flags.count(name) > 0; });
+    };
+    EXPECT_TRUE(KernelPathSupported(KernelPath::Scalar));
+    EXPECT_EQ(KernelPathSupported(KernelPath::Ssse3), has({"ssse3"}));
+    EXPECT_EQ(KernelPathSupported(KernelPath::Avx2), has({"avx2"}));
+    EXPECT_EQ(KernelPathSupported(KernelPath::Avx512),
+              has({"avx512f", "avx512bw", "avx512vbmi", "avx512_vbmi2", "bmi2"}));
 }
 
 // Every kernel test below runs once per path; a path this CPU lacks is skipped by name.
