@@ -1,5 +1,6 @@
 #include "Tools.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <random>
 #include <spawn.h>
 #include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -129,10 +131,18 @@ std::string RandomLetters(std::size_t count) {
     static constexpr std::string_view kLetters =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     // Seeded once from the system: names need to differ, not to be secret (the files
-    // they name are created exclusively), and a system call per name costs.
+    // they name are created exclusively), and a system call per name costs. One
+    // getrandom, not std::random_device, which probes the CPU for RDRAND first.
     thread_local std::mt19937_64 generator = [] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device(),
+        std::array<unsigned, 4> entropy{};
+        if (::getrandom(entropy.data(), sizeof entropy, GRND_NONBLOCK) !=
+            static_cast<ssize_t>(sizeof entropy)) {
+            // No entropy yet (early boot) or no such call: the clock still tells runs apart.
+            const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+            entropy[0] = static_cast<unsigned>(now);
+            entropy[1] = static_cast<unsigned>(now >> 32);
+        }
+        std::seed_seq seed{entropy[0], entropy[1], entropy[2], entropy[3],
                            static_cast<unsigned>(::getpid())};
         return std::mt19937_64(seed);
     }();
