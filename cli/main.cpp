@@ -734,9 +734,11 @@ int CloseStandardOutput(int status) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The system's reasons in the user's language; the program's own texts are Czech.
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    // The system's reasons in the user's language and its character set; the program's
+    // own texts are Czech. Nothing else here depends on the locale, and each further
+    // category costs files to open at every start.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     morvex::CleanUpTemporariesOnSignals();
     int status = kFileFailure;
     try {
