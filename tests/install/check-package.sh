@@ -21,7 +21,8 @@ done
 
 # The command line brings nothing of Qt or X onto a server; the window what it needs.
 depends=$(dpkg-deb -f "$cli" Depends)
-[[ $depends == *"libc6 "* && $depends == *"libstdc++6 "* ]] || { echo "morvex Depends: $depends"; exit 1; }
+# Its C++ runtime is linked in, for a quicker start: it needs the C library alone.
+[[ $depends == *"libc6 "* && $depends != *"libstdc++6"* ]] || { echo "morvex Depends: $depends"; exit 1; }
 if grep -qiE 'qt|x11|xcb|gl|font|xdg' <<<"$depends $(dpkg-deb -f "$cli" Recommends)"; then
   echo "morvex pulls in a desktop: $depends"; exit 1
 fi
