@@ -17,8 +17,14 @@ namespace morvex {
 // Progress is reported once per block of this many bytes of input.
 inline constexpr std::size_t kBlockSize = 31440;
 // Files are read and written in chunks of this size: small writes cost more than
-// the conversion itself, and whole pages cost the page cache least.
-inline constexpr std::size_t kChunkSize = 1 << 20;
+// the conversion itself, and a chunk that outgrows the CPU's cache is read back from
+// memory (the kernel's copies of large chunks bypass the cache on some CPUs). 64 KiB
+// was fastest for every job, on 200 MB and on 2 GB; bench/blocks builds morvex with
+// other sizes to measure them.
+#ifndef MORVEX_CHUNK_SIZE
+#define MORVEX_CHUNK_SIZE (1 << 16)
+#endif
+inline constexpr std::size_t kChunkSize = MORVEX_CHUNK_SIZE;
 
 // A fixed-size byte buffer whose contents start undefined: memory a job never
 // touches is never paged in.
