@@ -1,4 +1,5 @@
 #include "DesktopServices.h"
+#include "WindowMessages.h"
 
 #include <QPrinter>
 #include <cstdio>
@@ -10,7 +11,8 @@ void ConsoleDesktop::ShowMessage(QWidget*, MessageKind, const QString& text) {
 }
 
 void ConsoleDesktop::OpenDocument(const QString& path) {
-    std::fprintf(stderr, "morvex32: neznámý kód převodu; nápověda: %s\n", qPrintable(path));
+    std::fprintf(stderr, "morvex32: %.*s%s\n", static_cast<int>(kUnknownCodeHelpMessage.size()),
+                 kUnknownCodeHelpMessage.data(), qPrintable(path));
 }
 
 std::unique_ptr<QPrinter> ConsoleDesktop::DefaultPrinter() {

@@ -3,6 +3,7 @@
 
 #include "LocalFiles.h"
 #include "RunReports.h"
+#include "WindowMessages.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/InPlaceRun.h"
 #include "jobs/LineEndJob.h"
@@ -17,8 +18,6 @@
 namespace morvex {
 
 namespace {
-
-constexpr const char* kSameNames = "Zdrojový a cílový soubor nemohou mít stejné jméno!";
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -233,10 +232,10 @@ void TForm1::RunReports::Detected(const std::string& file, const Detection& dete
 void TForm1::RunReports::Refused(Refusal refusal, const std::string& /*file*/) {
     switch (refusal) {
     case Refusal::BackupName:
-        window_.Refuse(MessageKind::Information, kSameNames);
+        window_.Refuse(MessageKind::Information, FromUtf8(kSameNamesMessage));
         break;
     case Refusal::UndefinedPair:
-        window_.Refuse(MessageKind::Information, "Tato kombinace není definována!");
+        window_.Refuse(MessageKind::Information, FromUtf8(kUndefinedPairMessage));
         break;
     case Refusal::SameFile:
         window_.Refuse(MessageKind::Information, FromUtf8(kSameNameMessage));
@@ -289,7 +288,7 @@ void TForm1::BitBtn1Click() {
     const QString keptTitle = windowTitle();
     const InputMode mode = ChosenInputMode();
     if (mode == InputMode::File && Edit1->text() == Edit2->text()) {
-        Refuse(MessageKind::Information, kSameNames);
+        Refuse(MessageKind::Information, FromUtf8(kSameNamesMessage));
         return;
     }
     auto outcome = std::make_shared<RunOutcome>();
@@ -402,7 +401,7 @@ void TForm1::RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const
               .then =
                   [this, outcome] {
                       if (*outcome == WriteOutcome::TargetIsSource) {
-                          Refuse(MessageKind::Information, kSameNames);
+                          Refuse(MessageKind::Information, FromUtf8(kSameNamesMessage));
                           return;
                       }
                       desktop_.Beep();

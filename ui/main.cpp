@@ -1,7 +1,8 @@
-// Morvex32: the window.
+// Morvex32: the window, which the launcher (Launcher.cpp) starts for everything but
+// help, the version and a three-parameter run without a screen.
 
 #include "DesktopServices.h"
-#include "Version.h"
+#include "HeadlessRun.h"
 #include "morvex_u.h"
 #include "tools/Temporaries.h"
 #include "tools/Tools.h"
@@ -35,66 +36,17 @@ void OnlyGraveMessages(QtMsgType type, const QMessageLogContext&, const QString&
     }
 }
 
-// The exit status of a three-parameter run, on a screen or offscreen alike: 0
-// converted, 1 a file could not be read or written, 2 refused.
-int StatusOf(morvex::ThreeParameterOutcome outcome) {
-    switch (outcome) {
-    case morvex::ThreeParameterOutcome::Converted:
-    case morvex::ThreeParameterOutcome::Unchanged:
-        return 0;
-    case morvex::ThreeParameterOutcome::Failed:
-        return 1;
-    case morvex::ThreeParameterOutcome::UnknownCode:
-    case morvex::ThreeParameterOutcome::SameFile:
-    case morvex::ThreeParameterOutcome::DbaseIntoUtf8:
-    case morvex::ThreeParameterOutcome::BadDbase:
-    case morvex::ThreeParameterOutcome::UndefinedPair:
-        break;
-    }
-    return 2;
-}
-
-// Started with three parameters and no display to show the window on: the window
-// converts the file offscreen, exactly as it would on a screen, and tells the outcome
-// by the exit status.
+// Started with three parameters where the display named does not answer: Qt has
+// taken the offscreen platform, and the file is converted as the launcher converts it
+// without a screen.
 int ConvertWithoutScreen(const std::vector<std::string>& parameters) {
-    morvex::ConsoleDesktop desktop;
-    morvex::TForm1 window(desktop, parameters);
-    window.FormActivate(); // the window becomes active: the command-line check runs
-    window.WaitForRun();
-    if (!window.CommandLineOutcome()) {
-        std::fprintf(stderr, "morvex32: \"%s\" neexistuje, nelze jej číst nebo je prázdný.\n",
-                     parameters[0].c_str());
-        return 1;
-    }
-    return StatusOf(*window.CommandLineOutcome());
-}
-
-void PrintHelp() {
-    std::fputs("Použití:\n"
-               "  morvex32                   okno převodníku\n"
-               "  morvex32 SOUBOR            okno se SOUBOREM načteným ve vstupním okně\n"
-               "  morvex32 ZDROJ CÍL KÓD     převede ZDROJ do CÍL a skončí (bez displeje\n"
-               "                             mimo obrazovku); návratový kód 0 převedeno,\n"
-               "                             1 soubor nelze číst či zapsat, 2 odmítnuto\n"
-               "  morvex32 --help | --version\n"
-               "\n"
-               "Kódy převodů vypíše morvex --list; příkazový řádek popisuje man morvex32.\n",
-               stdout);
+    return morvex::RunWithoutScreen(parameters[0], parameters[1], parameters[2],
+                                    morvex::TForm1::HelpPagePath().toLocal8Bit().toStdString());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Asked only for help or the version: told, with no display needed.
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        PrintHelp();
-        return 0;
-    }
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::printf("morvex32 %s\n", MORVEX_VERSION);
-        return 0;
-    }
     morvex::CleanUpTemporariesOnSignals();
     // Without a display, or with one that does not answer (a cron job, an ended
     // ssh -X session), Qt falls back to the offscreen platform instead of aborting.
@@ -149,7 +101,7 @@ int main(int argc, char** argv) {
     // A three-parameter run closed the window after its messages: its outcome is the
     // program's status, as offscreen.
     if (const std::optional<morvex::ThreeParameterOutcome> outcome = window.CommandLineOutcome()) {
-        return StatusOf(*outcome);
+        return morvex::ExitStatusOf(*outcome);
     }
     return status;
 }

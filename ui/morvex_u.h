@@ -66,6 +66,9 @@ class WindowStyle;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
+    // The help page: beside the program, as in the build tree, or where the
+    // installation keeps it.
+    static QString HelpPagePath();
     // `parameters` are the command-line parameters, the program's name left out, as
     // the bytes they were given.
     TForm1(DesktopServices& desktop, std::vector<std::string> parameters,
@@ -135,7 +138,6 @@ private:
     // The private working folder that the panes' conversion needs.
     bool WorkFolderReady() const;
     void WarnNoWorkFolder();
-    static QString HelpPagePath();
     // The settings store (an INI file in the user's configuration folder).
     static QString SettingsPath();
     void StoreSettings();

@@ -8,7 +8,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 id=cz.morvex32.Morvex32
-for file in bin/morvex32 bin/morvex share/morvex32/index.html \
+for file in bin/morvex32 bin/morvex libexec/morvex32/morvex32-window share/morvex32/index.html \
             share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
             share/icons/hicolor/scalable/apps/$id.svg \
             share/man/man1/morvex.1.gz share/man/man1/morvex32.1.gz \
@@ -26,6 +26,11 @@ printf 'a' > "$source_file"
 message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$prefix" \
           XDG_CONFIG_HOME="$prefix" "$prefix/bin/morvex32" "$source_file" "$prefix/out.txt" XX 2>&1 || true)
 [[ $message == *"$prefix/share/morvex32/index.html"* ]] || { echo "help page not found: $message"; exit 1; }
+# The window, where the installed morvex32 starts it, finds its help page too: a
+# display that does not answer leaves it offscreen, where an unknown code names it.
+message=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:97 XDG_RUNTIME_DIR="$prefix" \
+          XDG_CONFIG_HOME="$prefix" "$prefix/bin/morvex32" "$source_file" "$prefix/out.txt" XX 2>&1 || true)
+[[ $message == *"$prefix/share/morvex32/index.html"* ]] || { echo "window: no help page: $message"; exit 1; }
 # The man pages render without a warning, with every section a reader looks for.
 for page in man1/morvex.1.gz man1/morvex32.1.gz cs/man1/morvex.1.gz cs/man1/morvex32.1.gz; do
   warnings=$(LANG=C.UTF-8 MANWIDTH=80 man -l --warnings=w "$prefix/share/man/$page" 2>&1 >/dev/null)

@@ -39,7 +39,8 @@ for file in usr/bin/morvex usr/share/man/man1/morvex.1.gz usr/share/man/cs/man1/
             usr/share/bash-completion/completions/morvex usr/share/doc/morvex/copyright; do
   [[ -e $work/cli/$file ]] || { echo "missing from morvex: $file"; exit 1; }
 done
-for file in usr/bin/morvex32 usr/share/morvex32/index.html usr/share/man/man1/morvex32.1.gz \
+for file in usr/bin/morvex32 usr/libexec/morvex32/morvex32-window usr/share/morvex32/index.html \
+            usr/share/man/man1/morvex32.1.gz \
             usr/share/doc/morvex32/copyright usr/share/applications/cz.morvex32.Morvex32.desktop \
             usr/share/metainfo/cz.morvex32.Morvex32.metainfo.xml; do
   [[ -e $work/window/$file ]] || { echo "missing from morvex32: $file"; exit 1; }
@@ -48,9 +49,9 @@ mkdir -p "$work/root"
 cp -a "$work/cli/." "$work/window/." "$work/root/"
 # Built with Debian's hardening flags: relocations read-only and bound at start, the
 # stack protector, fortified library calls.
-for program in morvex morvex32; do
+for program in bin/morvex bin/morvex32 libexec/morvex32/morvex32-window; do
   [[ $hardened == 1 ]] || break
-  binary=$work/root/usr/bin/$program
+  binary=$work/root/usr/$program
   readelf -lW "$binary" | grep -q GNU_RELRO || { echo "$program: no RELRO"; exit 1; }
   readelf -dW "$binary" | grep -qE 'BIND_NOW|FLAGS.*NOW' || { echo "$program: no BIND_NOW"; exit 1; }
   symbols=$(readelf --dyn-syms -W "$binary")

@@ -89,6 +89,27 @@ TEST_F(Headless, ADisplayThatDoesNotAnswerConvertsOffscreenOrSaysSo) {
         << interactive.err;
 }
 
+TEST_F(Headless, ADbaseTableGetsTheWindowsSettingsWithOrWithoutQt) {
+    // As the window starts: Windows 1250 checked as the target (its language driver
+    // 0x57) and "zruš index" checked. Without a display morvex32 converts by itself;
+    // with one that does not answer, the window program does it offscreen.
+    const Bytes table = test::DbaseTable(0x03, {{"NAME", 'C', 2}}, {" \xA0\xE7"});
+    ASSERT_EQ(table[28], '\x01');
+    WriteFile(dir / "in.dbf", table);
+    const std::vector<std::vector<std::string>> environments = {{"-u", "DISPLAY"}, {"DISPLAY=:97"}};
+    for (std::vector<std::string> environment : environments) {
+        environment.push_back("XDG_RUNTIME_DIR=" + (dir / "run"));
+        environment.push_back("XDG_CONFIG_HOME=" + (dir / "run"));
+        test::RunResult result = RunWith(environment, {dir / "in.dbf", dir / "out.dbf", "LW"});
+        ASSERT_EQ(result.status, 0) << environment[0] << result.err;
+        const Bytes out = ReadFile(dir / "out.dbf");
+        ASSERT_EQ(out.size(), table.size()) << environment[0];
+        EXPECT_EQ(out[28], '\x00') << environment[0];
+        EXPECT_EQ(out[29], '\x57') << environment[0];
+        EXPECT_EQ(out.substr(out.size() - 3, 2), "\xE1\x9A") << environment[0]; // á š
+    }
+}
+
 TEST_F(Headless, FileNamesReachTheFileSystemAsTheirBytes) {
     // "čtení.txt" and "řeč.txt" in Windows 1250: no UTF-8.
     const std::string source = dir / "\xE8ten\xED"
