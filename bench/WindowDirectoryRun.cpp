@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     window.findChild<QLineEdit*>("Edit1")->setText(QString::fromLocal8Bit(argv[1]) + "/*.*");
     const auto start = std::chrono::steady_clock::now();
     button("BitBtn1")->click();
+    window.WaitForRun(); // the run goes on a thread of its own
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%.6f\n", took.count());
     return 0;
