@@ -56,16 +56,27 @@ constexpr Shuffles MakeShuffles() {
 
 inline constexpr Shuffles kShuffles = MakeShuffles();
 
+// Hides a value's origin from the optimiser, which can then not fold it into the
+// operations that follow.
+template <typename Vec> inline void KeepInRegister(Vec& value) {
+    __asm__("" : "+x"(value));
+}
+
 // Looks up two chained tables of 8 rows, `a` at `indexA` and `b` at `indexB` (0 to
 // 127); an index of 128 or more gives a value of no meaning, which the caller masks.
 template <typename V>
 inline void LookUp(const typename V::Vec* a, typename V::Vec indexA, typename V::Vec& fromA,
                    const typename V::Vec* b, typename V::Vec indexB, typename V::Vec& fromB) {
+    const typename V::Vec sixteen = V::Splat(16);
     fromA = V::Shuffle(a[0], indexA);
     fromB = V::Shuffle(b[0], indexB);
     for (std::size_t r = 1; r < kRowCount; ++r) {
-        indexA = V::Sub(indexA, V::Splat(16));
-        indexB = V::Sub(indexB, V::Splat(16));
+        indexA = V::Sub(indexA, sixteen);
+        indexB = V::Sub(indexB, sixteen);
+        // Left as a chain of subtractions: folded into one constant per row, each
+        // constant is built anew every step, as the tables fill the registers.
+        KeepInRegister(indexA);
+        KeepInRegister(indexB);
         fromA = V::Xor(fromA, V::Shuffle(a[r], indexA));
         fromB = V::Xor(fromB, V::Shuffle(b[r], indexB));
     }
