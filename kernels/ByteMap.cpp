@@ -38,7 +38,7 @@ void ApplyScalar(const std::array<std::uint8_t, 256>& table, std::uint8_t* data,
 __attribute__((target("ssse3"))) std::size_t ApplySsse3(const std::array<std::uint8_t, 128>& rows,
                                                         std::uint8_t* data, std::size_t size) {
     __m128i lookup[8];
-    for (int row = 0; row < 8; ++row) {
+    for (std::size_t row = 0; row < 8; ++row) {
         lookup[row] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows.data() + 16 * row));
     }
     const __m128i sixteen = _mm_set1_epi8(16);
@@ -53,7 +53,7 @@ __attribute__((target("ssse3"))) std::size_t ApplySsse3(const std::array<std::ui
         }
         __m128i index = _mm_sub_epi8(v, top);
         __m128i looked = _mm_shuffle_epi8(lookup[0], index);
-        for (int row = 1; row < 8; ++row) {
+        for (std::size_t row = 1; row < 8; ++row) {
             index = _mm_sub_epi8(index, sixteen);
             looked = _mm_xor_si128(looked, _mm_shuffle_epi8(lookup[row], index));
         }
@@ -66,7 +66,7 @@ __attribute__((target("ssse3"))) std::size_t ApplySsse3(const std::array<std::ui
 __attribute__((target("avx2"))) std::size_t ApplyAvx2(const std::array<std::uint8_t, 128>& rows,
                                                       std::uint8_t* data, std::size_t size) {
     __m256i lookup[8];
-    for (int row = 0; row < 8; ++row) {
+    for (std::size_t row = 0; row < 8; ++row) {
         lookup[row] = _mm256_broadcastsi128_si256(
             _mm_load_si128(reinterpret_cast<const __m128i*>(rows.data() + 16 * row)));
     }
@@ -81,7 +81,7 @@ __attribute__((target("avx2"))) std::size_t ApplyAvx2(const std::array<std::uint
         }
         __m256i index = _mm256_sub_epi8(v, top);
         __m256i looked = _mm256_shuffle_epi8(lookup[0], index);
-        for (int row = 1; row < 8; ++row) {
+        for (std::size_t row = 1; row < 8; ++row) {
             index = _mm256_sub_epi8(index, sixteen);
             looked = _mm256_xor_si256(looked, _mm256_shuffle_epi8(lookup[row], index));
         }
