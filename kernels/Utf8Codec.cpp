@@ -227,8 +227,9 @@ Utf8Decoder::Utf8Decoder(const LetterTable& letters) {
 }
 
 void Utf8Decoder::ChainTwoByteRows() {
-    ChainRows(twoByte_.data(), twoByteRows_.data());
-    ChainRows(twoByte_.data() + 128, twoByteRows_.data() + 128);
+    for (std::size_t lead = 0; lead < 4; ++lead) {
+        ChainRows(twoByte_.data() + 64 * lead, twoByteRows_.data() + 64 * lead, 4);
+    }
 }
 
 std::uint8_t Utf8Decoder::ThreeByteCharacter(std::uint32_t character) const {

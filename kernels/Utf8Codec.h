@@ -88,7 +88,7 @@ private:
 
     // Two-byte characters (U+0080 to U+07FF) by (lead - C2) * 64 + (second - 80): the
     // target's byte, or 0. The vector paths look up the first 256 (leads C2 to C5), the
-    // AVX2 one as two chained tables of 128 in `twoByteRows_`.
+    // AVX2 one as four chained tables of 64, one per lead, in `twoByteRows_`.
     alignas(64) std::array<std::uint8_t, std::size_t{30} * 64> twoByte_{};
     alignas(64) std::array<std::uint8_t, 256> twoByteRows_{};
     // Characters of three UTF-8 bytes that the target has, in order of the character.

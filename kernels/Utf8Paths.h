@@ -16,8 +16,8 @@ namespace morvex {
 std::size_t EncodeAvx2(const std::uint8_t* firstRows, const std::uint8_t* secondRows,
                        const std::uint8_t* in, std::size_t i, std::size_t n, std::uint8_t*& out);
 
-// `rows`: the target's bytes for the characters U+0080 to U+017F, as two chained
-// tables of 128.
+// `rows`: the target's bytes for the characters U+0080 to U+017F, as four chained
+// tables of 64, one per lead byte C2 to C5.
 std::size_t DecodeAvx2(const std::uint8_t* rows, const std::uint8_t* in, std::size_t i,
                        std::size_t n, std::uint8_t*& out);
 

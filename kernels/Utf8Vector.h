@@ -140,20 +140,23 @@ std::size_t Encode(const std::uint8_t* firstRows, const std::uint8_t* secondRows
 // Decodes V::kBytes bytes a step, with the byte after them at hand: every lead byte
 // C2 to C5 whose next byte completes a character the target has becomes its byte,
 // and the second byte is left out. `rows` holds the 256 entries of the two-byte table
-// for those leads as two chained tables of 128. Starts at `i` and stops at a step
-// with a lead byte of another character (C6 to EF), which the portable path takes.
-// Returns where the portable code goes on; `out` moves past what it wrote, and up to
-// 8 bytes beyond that are overwritten.
+// for those leads, each lead's 64 as four chained rows (ChainRows); a lead's
+// characters are looked up by the second byte's low six bits. Starts at `i` and
+// stops at a step with a lead byte of another character (C6 to EF), which the
+// portable path takes. Returns where the portable code goes on; `out` moves past
+// what it wrote, and up to 8 bytes beyond that are overwritten.
 template <typename V>
 std::size_t Decode(const std::uint8_t* rows, const std::uint8_t* in, std::size_t i, std::size_t n,
                    std::uint8_t*& to) {
     using Vec = typename V::Vec;
+    constexpr std::size_t kLeads = 4;
+    constexpr std::size_t kLeadRows = 4;
     std::uint8_t* out = to;
-    Vec lower[kRowCount];
-    Vec upper[kRowCount];
-    for (std::size_t r = 0; r < kRowCount; ++r) {
-        lower[r] = V::Row(rows + 16 * r);
-        upper[r] = V::Row(rows + 128 + 16 * r);
+    Vec table[kLeads][kLeadRows];
+    for (std::size_t lead = 0; lead < kLeads; ++lead) {
+        for (std::size_t r = 0; r < kLeadRows; ++r) {
+            table[lead][r] = V::Row(rows + 64 * lead + 16 * r);
+        }
     }
     std::uint32_t dropFirst = 0; // the first byte is the second of a pair before it
     for (; i + V::kBytes + 1 <= n; i += V::kBytes) {
@@ -162,21 +165,33 @@ std::size_t Decode(const std::uint8_t* rows, const std::uint8_t* in, std::size_t
             break;
         }
         const Vec next = V::Load(in + i + 1);
-        const Vec leadIndex = V::Sub(x, V::Splat(0xC2));
-        const Vec pairs =
-            V::And(V::Below(leadIndex, 4), V::Equal(V::And(next, V::Splat(0xC0)), V::Splat(0x80)));
+        const Vec pairs = V::And(V::Below(V::Sub(x, V::Splat(0xC2)), kLeads),
+                                 V::Equal(V::And(next, V::Splat(0xC0)), V::Splat(0x80)));
         if (V::TopBits(pairs) == 0 && dropFirst == 0) {
             V::Store(out, x);
             out += V::kBytes;
             continue;
         }
-        // (lead - C2) * 64 + (next & 3F): entries 0 to 255 of the two-byte table.
-        const Vec index =
-            V::Or(V::ShiftLeft6(V::And(leadIndex, V::Splat(3))), V::And(next, V::Splat(0x3F)));
-        Vec fromLower;
-        Vec fromUpper;
-        LookUp<V>(lower, index, fromLower, upper, V::Sub(index, V::Splat(0x80)), fromUpper);
-        const Vec character = V::Select(fromLower, fromUpper, index);
+        // The second byte's low six bits, less 16 a row: the same for every lead.
+        Vec index[kLeadRows];
+        index[0] = V::And(next, V::Splat(0x3F));
+        for (std::size_t r = 1; r < kLeadRows; ++r) {
+            index[r] = V::Sub(index[r - 1], V::Splat(16));
+            KeepInRegister(index[r]);
+        }
+        Vec character = V::Splat(0);
+        for (std::size_t lead = 0; lead < kLeads; ++lead) {
+            const Vec here = V::Equal(x, V::Splat(static_cast<int>(0xC2 + lead)));
+            // C2 (the no-break space, §, ° and the like) is the rarest lead in text.
+            if (lead == 0 && V::TopBits(here) == 0) {
+                continue;
+            }
+            Vec looked = V::Shuffle(table[lead][0], index[0]);
+            for (std::size_t r = 1; r < kLeadRows; ++r) {
+                looked = V::Xor(looked, V::Shuffle(table[lead][r], index[r]));
+            }
+            character = V::Select(character, looked, here);
+        }
         // A pair whose character the target lacks is copied as it is.
         const Vec known = V::AndNot(V::Equal(character, V::Splat(0)), pairs);
         const std::uint64_t taken = V::TopBits(known);
