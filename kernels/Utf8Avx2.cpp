@@ -35,7 +35,7 @@ struct Avx2 {
     static Vec Below(Vec v, int limit) {
         return _mm256_cmpeq_epi8(_mm256_min_epu8(v, Splat(limit - 1)), v);
     }
-    static Vec ShiftLeft6(Vec v) { return _mm256_slli_epi16(v, 6); }
+    static Vec ShiftRight6(Vec v) { return _mm256_srli_epi16(v, 6); }
     static Vec Shuffle(Vec table, Vec index) { return _mm256_shuffle_epi8(table, index); }
     // b where the top bit of `select` is set, else a.
     static Vec Select(Vec a, Vec b, Vec select) { return _mm256_blendv_epi8(a, b, select); }
@@ -49,9 +49,9 @@ struct Avx2 {
 
 } // namespace
 
-std::size_t EncodeAvx2(const std::uint8_t* firstRows, const std::uint8_t* secondRows,
-                       const std::uint8_t* in, std::size_t i, std::size_t n, std::uint8_t*& out) {
-    return utf8vector::Encode<Avx2>(firstRows, secondRows, in, i, n, out);
+std::size_t EncodeAvx2(const std::uint8_t* packedRows, std::uint8_t marker, const std::uint8_t* in,
+                       std::size_t i, std::size_t n, std::uint8_t*& out) {
+    return utf8vector::Encode<Avx2>(packedRows, marker, in, i, n, out);
 }
 
 std::size_t DecodeAvx2(const std::uint8_t* rows, const std::uint8_t* in, std::size_t i,

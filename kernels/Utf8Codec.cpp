@@ -158,8 +158,27 @@ Utf8Encoder::Utf8Encoder(const CodePage& source) {
         secondBytes_[b - 0x80] = lengths_[b] == 2 ? forms_[b][1] : 0;
         longForms_[b - 0x80] = lengths_[b] == 3 ? 0xFF : 0;
     }
-    ChainRows(firstBytes_.data(), firstRows_.data());
-    ChainRows(secondBytes_.data(), secondRows_.data());
+    // Two-byte forms with a lead from C2 to C5 packed into a byte; every other form
+    // gets a value that none of those packs into.
+    std::array<bool, 256> used{};
+    std::array<std::uint8_t, 128> packed{};
+    std::array<bool, 128> fast{};
+    for (std::size_t b = 0x80; b < 256; ++b) {
+        const std::uint8_t lead = forms_[b][0];
+        if (lengths_[b] == 2 && lead >= 0xC2 && lead <= 0xC5) {
+            packed[b - 0x80] =
+                static_cast<std::uint8_t>((lead - 0xC2) << 6 | (forms_[b][1] & 0x3F));
+            fast[b - 0x80] = true;
+            used[packed[b - 0x80]] = true;
+        }
+    }
+    marker_ = static_cast<std::uint8_t>(std::find(used.begin(), used.end(), false) - used.begin());
+    for (std::size_t k = 0; k < packed.size(); ++k) {
+        if (!fast[k]) {
+            packed[k] = marker_;
+        }
+    }
+    ChainRows(packed.data(), packedRows_.data());
 }
 
 std::uint8_t* Utf8Encoder::EncodeByte(std::uint8_t byte, std::uint8_t* out) const {
@@ -184,10 +203,9 @@ std::size_t Utf8Encoder::Encode(const std::uint8_t* in, std::size_t n, std::uint
     while (i + kWindow + kSlack <= n) {
 #ifdef MORVEX_X86
         if (path_ == KernelPath::Avx512 || path_ == KernelPath::Avx2) {
-            i = path_ == KernelPath::Avx512
-                    ? EncodeVbmi2(firstBytes_.data(), secondBytes_.data(), longForms_.data(), in, i,
-                                  n, o)
-                    : EncodeAvx2(firstRows_.data(), secondRows_.data(), in, i, n, o);
+            i = path_ == KernelPath::Avx512 ? EncodeVbmi2(firstBytes_.data(), secondBytes_.data(),
+                                                          longForms_.data(), in, i, n, o)
+                                            : EncodeAvx2(packedRows_.data(), marker_, in, i, n, o);
             if (i + kWindow + kSlack > n) {
                 break;
             }

@@ -62,42 +62,39 @@ template <typename Vec> inline void KeepInRegister(Vec& value) {
     __asm__("" : "+x"(value));
 }
 
-// Looks up two chained tables of 8 rows, `a` at `indexA` and `b` at `indexB` (0 to
-// 127); an index of 128 or more gives a value of no meaning, which the caller masks.
+// Looks up a chained table of 8 rows at `index` (0 to 127); an index of 128 or more
+// gives a value of no meaning, which the caller masks.
 template <typename V>
-inline void LookUp(const typename V::Vec* a, typename V::Vec indexA, typename V::Vec& fromA,
-                   const typename V::Vec* b, typename V::Vec indexB, typename V::Vec& fromB) {
+inline typename V::Vec LookUp(const typename V::Vec* rows, typename V::Vec index) {
     const typename V::Vec sixteen = V::Splat(16);
-    fromA = V::Shuffle(a[0], indexA);
-    fromB = V::Shuffle(b[0], indexB);
+    typename V::Vec result = V::Shuffle(rows[0], index);
     for (std::size_t r = 1; r < kRowCount; ++r) {
-        indexA = V::Sub(indexA, sixteen);
-        indexB = V::Sub(indexB, sixteen);
+        index = V::Sub(index, sixteen);
         // Left as a chain of subtractions: folded into one constant per row, each
         // constant is built anew every step, as the tables fill the registers.
-        KeepInRegister(indexA);
-        KeepInRegister(indexB);
-        fromA = V::Xor(fromA, V::Shuffle(a[r], indexA));
-        fromB = V::Xor(fromB, V::Shuffle(b[r], indexB));
+        KeepInRegister(index);
+        result = V::Xor(result, V::Shuffle(rows[r], index));
     }
+    return result;
 }
 
-// Encodes V::kBytes bytes a step: looks up the first and second byte of every byte's
-// form, and writes each group of 8 as one shuffle of those bytes that leaves out the
-// second slots of the ASCII bytes. Starts at `i` and stops at a step with a byte of a
-// three-byte form, which the portable path takes. Returns where it stopped; `out`
-// moves past what it wrote, and up to 8 bytes beyond that are overwritten.
+// Encodes V::kBytes bytes a step. Each byte of 0x80 and above is looked up once, in
+// a table of its two-byte form packed into one byte: the lead's distance from C2 in
+// the top two bits, the second byte's low six bits below; `marker` stands for a byte
+// with another form (a lead above C5, or three bytes), which ends the steps here for
+// the portable path to take. Each group of 8 bytes is written as one shuffle of the
+// leads and second bytes that leaves out the second slots of the ASCII bytes.
+// Returns where it stopped; `out` moves past what it wrote, and up to 8 bytes beyond
+// that are overwritten.
 template <typename V>
-std::size_t Encode(const std::uint8_t* firstRows, const std::uint8_t* secondRows,
-                   const std::uint8_t* in, std::size_t i, std::size_t n, std::uint8_t*& to) {
+std::size_t Encode(const std::uint8_t* packedRows, std::uint8_t marker, const std::uint8_t* in,
+                   std::size_t i, std::size_t n, std::uint8_t*& to) {
     using Vec = typename V::Vec;
     // A copy in a register: a store through a byte pointer could change the caller's.
     std::uint8_t* out = to;
-    Vec first[kRowCount];
-    Vec second[kRowCount];
+    Vec packed[kRowCount];
     for (std::size_t r = 0; r < kRowCount; ++r) {
-        first[r] = V::Row(firstRows + 16 * r);
-        second[r] = V::Row(secondRows + 16 * r);
+        packed[r] = V::Row(packedRows + 16 * r);
     }
     for (; i + V::kBytes <= n; i += V::kBytes) {
         const Vec v = V::Load(in + i);
@@ -107,17 +104,13 @@ std::size_t Encode(const std::uint8_t* firstRows, const std::uint8_t* secondRows
             out += V::kBytes;
             continue;
         }
-        Vec leads;
-        Vec seconds;
-        const Vec index = V::Sub(v, V::Splat(0x80));
-        LookUp<V>(first, index, leads, second, index, seconds);
-        leads = V::Select(v, leads, v);
-        // A three-byte form starts with E0 to EF, a two-byte one with C2 to DF: bit 5
-        // tells them apart (ASCII bytes aside, which the mask leaves out).
-        const Vec twice = V::Add(leads, leads);
-        if ((V::TopBits(V::Add(twice, twice)) & high) != 0) {
+        const Vec form = LookUp<V>(packed, V::Sub(v, V::Splat(0x80)));
+        if ((V::TopBits(V::Equal(form, V::Splat(marker))) & high) != 0) {
             break;
         }
+        const Vec leads =
+            V::Select(v, V::Add(V::And(V::ShiftRight6(form), V::Splat(3)), V::Splat(0xC2)), v);
+        const Vec seconds = V::Or(V::And(form, V::Splat(0x3F)), V::Splat(0x80));
         for (std::size_t half = 0; half < V::kBytes / 16; ++half) {
             const __m128i a = V::Half(leads, half);
             const __m128i b = V::Half(seconds, half);
