@@ -21,8 +21,12 @@ done
 
 # The command line brings nothing of Qt or X onto a server; the window what it needs.
 depends=$(dpkg-deb -f "$cli" Depends)
-# Its C++ runtime is linked in, for a quicker start: it needs the C library alone.
-[[ $depends == *"libc6 "* && $depends != *"libstdc++6"* ]] || { echo "morvex Depends: $depends"; exit 1; }
+# An optimised build links its C++ runtime in, for a quicker start: it needs the C
+# library alone. (The sanitizers' build links their runtimes and libstdc++.)
+[[ $depends == *"libc6 "* ]] || { echo "morvex Depends: $depends"; exit 1; }
+if [[ $hardened == 1 && $depends == *"libstdc++6"* ]]; then
+  echo "morvex Depends: $depends"; exit 1
+fi
 if grep -qiE 'qt|x11|xcb|gl|font|xdg' <<<"$depends $(dpkg-deb -f "$cli" Recommends)"; then
   echo "morvex pulls in a desktop: $depends"; exit 1
 fi
