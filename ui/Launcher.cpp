@@ -46,9 +46,14 @@ std::filesystem::path OwnFolder() {
 }
 
 // A file beside this program, as in the build tree, or where the installation keeps
-// it, `installed` being relative to the folder of the installed program.
-std::string Companion(const char* name, const char* installed) {
+// it, `installed` being relative to the folder of the installed program. Where the
+// program cannot tell its folder (no /proc), the installation's own place: never a
+// name that the current folder would resolve.
+std::string Companion(const char* name, const char* installed, const char* installedPath) {
     const std::filesystem::path folder = OwnFolder();
+    if (folder.empty()) {
+        return installedPath;
+    }
     std::error_code error;
     if (std::filesystem::exists(folder / name, error)) {
         return folder / name;
@@ -92,10 +97,10 @@ int main(int argc, char** argv) {
         std::setlocale(LC_MESSAGES, "");
         morvex::CleanUpTemporariesOnSignals();
         return morvex::RunWithoutScreen(argv[1], argv[2], argv[3],
-                                        Companion("index.html", MORVEX_HELP_DIR));
+                                        Companion("index.html", MORVEX_HELP_DIR, MORVEX_HELP_PATH));
     }
     // The window: the same arguments, its name too, so that Qt calls it morvex32.
-    const std::string window = Companion("morvex32-window", MORVEX_WINDOW_DIR);
+    const std::string window = Companion("morvex32-window", MORVEX_WINDOW_DIR, MORVEX_WINDOW_PATH);
     ::execv(window.c_str(), argv);
     std::fprintf(stderr, "morvex32: nelze spustit okno \"%s\": %s\n", window.c_str(),
                  std::strerror(errno));
