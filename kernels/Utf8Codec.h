@@ -16,7 +16,8 @@
 // (characters it lacks, invalid bytes, a byte-order mark) is copied unchanged.
 // Both kernels have a vector path for AVX-512 and for AVX2, and a portable one that the
 // other paths take and the vector paths fall back on where their step cannot go. (On
-// SSSE3 the AVX2 kernels' 16-byte form measured slower than the portable one.)
+// SSSE3, 16 bytes a step, a form of the AVX2 kernels measured slower than the portable
+// code.)
 namespace morvex {
 
 class Utf8Encoder {
@@ -43,7 +44,7 @@ private:
 
     std::array<std::array<std::uint8_t, 4>, 256> forms_{}; // each byte's UTF-8 form
     std::array<std::uint8_t, 256> lengths_{};              // and its length, 1 to 3
-    // The vector paths' lookups for the bytes 0x80 to 0xFF: the first and second byte
+    // The AVX-512 path's lookups for the bytes 0x80 to 0xFF: the first and second byte
     // of a two-byte form (second 0 for a byte that is not one), and which bytes have a
     // three-byte form (those steps take the portable path).
     alignas(64) std::array<std::uint8_t, 128> firstBytes_{};
