@@ -1,11 +1,10 @@
 #include "HeadlessRun.h"
 
 #include "WindowMessages.h"
-#include "kernels/Encodings.h"
-
 #include "jobs/Dbase.h"
 #include "jobs/Detection.h"
 #include "jobs/FileJob.h"
+#include "kernels/Encodings.h"
 #include "tools/Tools.h"
 
 #include <algorithm>
