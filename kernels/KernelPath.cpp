@@ -111,14 +111,7 @@ std::optional<KernelPath> KernelPathNamed(std::string_view name) {
 }
 
 bool KernelPathSupported(KernelPath path) {
-    static const std::array<bool, kKernelPaths.size()> supported = [] {
-        std::array<bool, kKernelPaths.size()> all{};
-        for (KernelPath p : kKernelPaths) {
-            all[static_cast<std::size_t>(p)] = Probe(p);
-        }
-        return all;
-    }();
-    return supported[static_cast<std::size_t>(path)];
+    return Probe(path);
 }
 
 KernelPath ActiveKernelPath() {

@@ -5,7 +5,6 @@
 #include "HeadlessRun.h"
 #include "morvex_u.h"
 #include "tools/Temporaries.h"
-#include "tools/Tools.h"
 
 #include <QApplication>
 #include <QScreen>
