@@ -5,8 +5,8 @@
 // instruction set and gives them a type of its own, so their code has internal linkage
 // and can never be taken for code of the same name compiled for another set.
 //
-// A table of 128 bytes is looked up 16 entries at a time with a byte shuffle, its
-// rows chained (ChainRows in Utf8Paths.h).
+// Tables are looked up 16 entries at a time with a byte shuffle, their rows chained
+// (ChainedRows.h).
 
 #include "Utf8Paths.h"
 
@@ -38,8 +38,6 @@ constexpr Shuffles MakeShuffles() {
             s.expand[mask][out++] = static_cast<std::uint8_t>(k);
             if ((mask >> k & 1) != 0) {
                 s.expand[mask][out++] = static_cast<std::uint8_t>(8 + k);
-            }
-            if ((mask >> k & 1) != 0) {
                 s.compact[mask][kept++] = static_cast<std::uint8_t>(k);
             }
         }
