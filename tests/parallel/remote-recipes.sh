@@ -93,12 +93,22 @@ fill() { # folder: every name, in Windows 1250, in the folder and a subfolder
 check() { # folder suffix: every name converted into FILE+suffix
   for name in "${names[@]}"; do
     for file in "$1/$name" "$1/sub folder/$name"; do
-      [[ $(cat "$file$2") == "${utf8%$'\n'}" ]] || { echo "not converted: $file$2"; exit 1; }
+      [[ $(cat "$file$2") == "${utf8%$'\n'}" ]] || fail "not converted: $file$2"
     done
   done
 }
 run() { # recipe: runs it in $work; its status
   (cd "$work" && bash -o pipefail -c "$1")
+}
+fail() { # message: says it, with each recipe's status and errors and the server's log
+  echo "$1"
+  for i in 0 1 2; do
+    echo "-- recipe $((i + 1)): status ${statuses[i]:-not run}"
+    cat "$work/err$i" 2>/dev/null || true
+  done
+  echo "-- the server's log"
+  cat "$work/server.log"
+  exit 1
 }
 
 # 1. Here, on every core; 2. over ssh on a shared archive; 3. a file at a time through
@@ -119,24 +129,26 @@ for round in good refused; do
       printf '\x80\x81\n' > "$work/$folder/odd.txt" # bytes of no encoding found
     done
   fi
-  status=0; run "${recipes[0]}" 2>"$work/err0" || status=$?
-  status1=0; run "$shared" 2>"$work/err1" || status1=$?
-  status2=0; run "$filter" 2>"$work/err2" || status2=$?
+  statuses=()
+  for recipe in "${recipes[0]}" "$shared" "$filter"; do
+    status=0; run "$recipe" 2>"$work/err${#statuses[@]}" || status=$?
+    statuses+=("$status")
+  done
   if [[ $round == good ]]; then
-    for s in "$status" "$status1" "$status2"; do
-      [[ $s == 0 ]] || { echo "a recipe failed:"; cat "$work"/err*; exit 1; }
+    for s in "${statuses[@]}"; do
+      [[ $s == 0 ]] || fail "a recipe failed"
     done
     check "$work/archive" ""
     check "$work/srv/archive" ""
     check "$work/texts" ".utf8"
-    [[ -z $(find "$work/texts" -name '*.part') ]] || { echo "a .part file stayed"; exit 1; }
+    [[ -z $(find "$work/texts" -name '*.part') ]] || fail "a .part file stayed"
   else
-    for s in "$status" "$status1" "$status2"; do
-      [[ $s != 0 ]] || { echo "a refused file left the status 0"; cat "$work"/err*; exit 1; }
+    for s in "${statuses[@]}"; do
+      [[ $s != 0 ]] || fail "a refused file left the status 0"
     done
     check "$work/archive" ""
     check "$work/srv/archive" ""
-    grep -q 'odd.txt": kódování nenalezeno' "$work/err1" || { cat "$work/err1"; exit 1; }
+    grep -q 'odd.txt": kódování nenalezeno' "$work/err1" || fail "the refusal was not reported"
   fi
 done
 echo "the README's parallel recipes convert every name, here and over ssh"
