@@ -67,18 +67,9 @@ CONFIG
 done
 [[ -n $server ]] || { echo "the ssh server did not start:"; cat "$work/server.log"; exit 1; }
 
-# The recipes: every ```sh block of the README's section on millions of files.
-recipes=()
-recipe=
-inside=0
-while IFS= read -r line; do
-  case $inside:$line in
-    0:'```sh') inside=1; recipe= ;;
-    1:'```') inside=0; recipes+=("$recipe") ;;
-    1:*) recipe+=$line$'\n' ;;
-  esac
-done < <(sed -n '/^## Millions of files/,/^## /p' "$readme")
-((${#recipes[@]} == 3)) || { echo "expected three recipes, found ${#recipes[@]}"; exit 1; }
+# The recipes, as the README has them.
+source "$(dirname "$0")/readme-recipes.sh"
+readme_recipes "$readme"
 
 names=('plain.txt' 'x y.txt' 'c[1].txt' 'c1.txt' 'star*.txt' 'q?.txt' $'\xe9\xe8.txt')
 windows=$'\x9elu\x9dou\xe8k\xfd k\xf9\xf2\n'
