@@ -855,7 +855,7 @@ TEST_F(Cli, GnuParallelConvertsAFolderAsTheReadmeShows) {
         WriteFile(names.back(), InEncoding(i % 3 ? Encoding::W : Encoding::L, MasterText()));
     }
     test::RunResult result = Shell("cd \"$1\" && find archive -type f ! -name '*.bak' -print0 |"
-                                   " parallel --will-cite -0 -X -j2 \"$0\" -i AU",
+                                   " sort -z | parallel --will-cite -0 -X -j2 \"$0\" -i AU",
                                    {dir.Path().string()});
     ASSERT_EQ(result.status, 0) << result.err;
     for (std::size_t i = 0; i < names.size(); ++i) {
