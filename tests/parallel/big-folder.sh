@@ -42,7 +42,8 @@ if ((status != 0)) || grep -qv 'selhalo 0$' "$work/err"; then
   exit 1
 fi
 # Each converted file holds the one line in UTF-8.
-converted=("$work"/archive/f{0..119999..20}.txt)
+converted=()
+for ((i = 0; i < files; i += 20)); do converted+=("$work/archive/f$i.txt"); done
 [[ $(cat "${converted[@]}" | sort | uniq -c) == "$(printf '%7d %s' $((files / 20)) "$utf8")" ]] ||
   { echo "not every Windows 1250 file was converted"; exit 1; }
 left=$(find "$work/archive" -name '.*' | head -n 5)
