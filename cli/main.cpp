@@ -4,6 +4,7 @@
 #include "Version.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/Detection.h"
+#include "jobs/HtmlCharset.h"
 #include "jobs/InPlaceRun.h"
 #include "jobs/LineEndJob.h"
 #include "jobs/ThreeParameterRun.h"
@@ -232,6 +233,9 @@ public:
         case Refusal::BadDbase:
             PrintAboutFile(file, kBadDbaseMessage);
             break;
+        case Refusal::DeclarationCut:
+            PrintAboutFile(file, kDeclarationCutMessage);
+            break;
         case Refusal::SameFile:
             PrintAboutFile(file, "cíl je zdrojový soubor, nic nezapsáno");
             break;
@@ -320,6 +324,9 @@ struct Operand {
 struct Arguments {
     bool inPlace = false;
     bool noCharset = false;
+    // --html, --xml or --css: what the target of SOURCE TARGET CODE is, whatever its name
+    std::optional<DeclaringKind> declaring = std::nullopt;
+    std::string declaringOption;
     bool keepIndex = false;
     bool detectCode = false;
     bool recursive = false;
@@ -408,6 +415,15 @@ Arguments Parse(std::span<const std::string> words) {
             }
         } else if (word == "--no-charset") {
             arguments.noCharset = true;
+        } else if (word == "--html" || word == "--xml" || word == "--css") {
+            if (arguments.declaring && arguments.declaringOption != word) {
+                Problem(arguments,
+                        "volby " + arguments.declaringOption + " a " + word + " nelze spojit");
+            }
+            arguments.declaring = word == "--html"  ? DeclaringKind::Page
+                                  : word == "--xml" ? DeclaringKind::Xml
+                                                    : DeclaringKind::Css;
+            arguments.declaringOption = word;
         } else if (word == "--keep-index") {
             arguments.keepIndex = true;
         } else if (word == "--code") {
@@ -450,6 +466,13 @@ std::string Misfit(const Arguments& arguments) {
     if (arguments.detectCode && command != "--detect" && command != "--list") {
         return "volba --code patří k --detect a --list";
     }
+    if (arguments.declaring && (arguments.inPlace || !command.empty())) {
+        // In place and in folders each file's name tells what it is.
+        return "volba " + arguments.declaringOption + " patří k převodu ZDROJ CÍL KÓD";
+    }
+    if (arguments.declaring && arguments.noCharset) {
+        return "volby " + arguments.declaringOption + " a --no-charset nelze spojit";
+    }
     if (command == "--version" || command == "--list") {
         return count == 0 ? "" : command + " nebere žádný operand";
     }
@@ -484,7 +507,10 @@ int ConvertFile(const Arguments& arguments) {
     Conversion conversion(progress.View());
     ConsoleObserver observer(arguments.verbosity);
     observer.SetNamed(true);
-    const ThreeParameterOptions options{.pairs = PairSet::CommandLine, .streams = true};
+    const ThreeParameterOptions options{.pairs = PairSet::CommandLine,
+                                        .streams = true,
+                                        .rewriteCharset = !arguments.noCharset,
+                                        .declaring = arguments.declaring};
     switch (RunThreeParameters(conversion, operands[0].word, operands[1].word, operands[2].word,
                                options, observer)) {
     case ThreeParameterOutcome::UnknownCode:
@@ -493,6 +519,7 @@ int ConvertFile(const Arguments& arguments) {
     case ThreeParameterOutcome::SameFile:
     case ThreeParameterOutcome::DbaseIntoUtf8:
     case ThreeParameterOutcome::BadDbase:
+    case ThreeParameterOutcome::DeclarationCut:
     case ThreeParameterOutcome::UndefinedPair:
         return kRefused;
     case ThreeParameterOutcome::Failed:

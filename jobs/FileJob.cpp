@@ -17,7 +17,7 @@ namespace {
 // the kernel (and the charset stage of a page) through the frame. The input is
 // closed at the end; the output stays open for its owner.
 void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions& dbase,
-            bool declareUtf8 = false) {
+            DeclaringKind declaring) {
     ProgressView& view = conversion.View;
     conversion.FileProgress.done = 0;
     conversion.FileProgress.total = input.Size();
@@ -36,11 +36,11 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
     if (table && kernel && kernel->InPlace()) {
         kernel = DbaseRecordsStage(std::move(kernel), layout);
     }
-    CharsetStage charset;
+    CharsetStage charset(declaring);
     std::vector<Stage*> stages;
     if (kernel) {
         stages.push_back(kernel.get());
-        if (declareUtf8) {
+        if (declaring != DeclaringKind::None && ConvertsIntoUtf8(conversion.ConversionNumber)) {
             stages.push_back(&charset);
         }
     }
@@ -58,41 +58,43 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
 } // namespace
 
 WriteOutcome ConvertFile(Conversion& conversion, const std::string& source,
-                         const std::string& target, const DbaseOptions& dbase) {
+                         const std::string& target, const DbaseOptions& dbase,
+                         DeclaringKind declaring) {
     conversion.SourceFileName = source;
     conversion.TargetFileName = target;
     if (source == target) {
         return WriteOutcome::TargetIsSource;
     }
-    return ConvertFile(conversion, File::OpenRead(source), target, dbase);
+    return ConvertFile(conversion, File::OpenRead(source), target, dbase, declaring);
 }
 
 WriteOutcome ConvertFile(Conversion& conversion, File input, const std::string& target,
-                         const DbaseOptions& dbase) {
+                         const DbaseOptions& dbase, DeclaringKind declaring) {
     conversion.SourceFileName = input.Name();
     conversion.TargetFileName = target;
     std::optional<Replacement> replacement = Replacement::Of(target, input);
     if (!replacement) {
         return WriteOutcome::TargetIsSource;
     }
-    RunJob(conversion, std::move(input), replacement->Output(), dbase);
+    RunJob(conversion, std::move(input), replacement->Output(), dbase, declaring);
     replacement->Commit();
     return WriteOutcome::Written;
 }
 
-void ConvertToStream(Conversion& conversion, File source, File& output, const DbaseOptions& dbase) {
+void ConvertToStream(Conversion& conversion, File source, File& output, const DbaseOptions& dbase,
+                     DeclaringKind declaring) {
     conversion.SourceFileName = source.Name();
     conversion.TargetFileName = output.Name();
-    RunJob(conversion, std::move(source), output, dbase);
+    RunJob(conversion, std::move(source), output, dbase, declaring);
 }
 
 Replacement ConvertBesideOriginal(Conversion& conversion, File input,
                                   std::shared_ptr<const Folder> folder, const std::string& name,
-                                  const DbaseOptions& dbase, bool declareUtf8) {
+                                  const DbaseOptions& dbase, DeclaringKind declaring) {
     conversion.TargetFileName = input.Name();
     conversion.SourceFileName = folder->PathOf(BackupName(name));
     Replacement replacement = Replacement::InPlaceOf(std::move(folder), name, input);
-    RunJob(conversion, std::move(input), replacement.Output(), dbase, declareUtf8);
+    RunJob(conversion, std::move(input), replacement.Output(), dbase, declaring);
     return replacement;
 }
 

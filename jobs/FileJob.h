@@ -2,6 +2,7 @@
 
 #include "Conversion.h"
 #include "Dbase.h"
+#include "Declarations.h"
 #include "tools/Replacement.h"
 
 #include <memory>
@@ -19,24 +20,28 @@ inline constexpr std::string_view kSameNameMessage =
 
 // Converts `source` into `target` with conversion.ConversionNumber. The target is
 // replaced whole or not at all; one that denotes the source, under any name, is
-// refused before anything is written.
+// refused before anything is written. A conversion into UTF-8 of a document of a
+// `declaring` kind rewrites its declarations in the same pass (CharsetStage).
 WriteOutcome ConvertFile(Conversion& conversion, const std::string& source,
-                         const std::string& target, const DbaseOptions& dbase);
+                         const std::string& target, const DbaseOptions& dbase,
+                         DeclaringKind declaring = DeclaringKind::None);
 // The same from a source already open (standard input, or a file looked at first).
 WriteOutcome ConvertFile(Conversion& conversion, File input, const std::string& target,
-                         const DbaseOptions& dbase);
+                         const DbaseOptions& dbase, DeclaringKind declaring = DeclaringKind::None);
 // Converts `source` into `output`, a stream that is written as it goes (standard
 // output); `output` stays open.
-void ConvertToStream(Conversion& conversion, File source, File& output, const DbaseOptions& dbase);
+void ConvertToStream(Conversion& conversion, File source, File& output, const DbaseOptions& dbase,
+                     DeclaringKind declaring = DeclaringKind::None);
 
 // Converts the file open as `input`, named `name` in `folder`, into a new file
 // beside it with its attributes, owner, group and mode, and returns that file
 // written in full but not yet in place: the caller makes it durable and commits it
-// (a batch of them at once). With `declareUtf8` the page's charset declaration is
-// rewritten in the same pass.
+// (a batch of them at once). A conversion into UTF-8 of a document of a `declaring`
+// kind rewrites its declarations in the same pass.
 Replacement ConvertBesideOriginal(Conversion& conversion, File input,
                                   std::shared_ptr<const Folder> folder, const std::string& name,
-                                  const DbaseOptions& dbase, bool declareUtf8 = false);
+                                  const DbaseOptions& dbase,
+                                  DeclaringKind declaring = DeclaringKind::None);
 
 void ShowStatus(Conversion& conversion, std::string_view text);
 

@@ -1,40 +1,50 @@
 #pragma once
 
+#include "Declarations.h"
 #include "Stage.h"
 
 #include <string>
 #include <string_view>
 
-// Declaring UTF-8 in web pages that are converted into it.
+// Declaring UTF-8 in documents that are converted into it.
 namespace morvex {
 
 inline constexpr std::string_view kUtf8Label = "utf-8";
+// The head of a document that is searched for its declarations, and how far it grows
+// to hold the end of a declaration that starts in it.
+inline constexpr std::size_t kDeclarationHead = 31440;
+inline constexpr std::size_t kDeclarationHeadBound = 65536;
 
-// The last stage of a page's conversion into UTF-8. In the head of the converted
-// text (before "<body", within its first 31440 bytes) the label of the first charset
-// declaration becomes "utf-8": `charset=LABEL` in a meta element (either form) or in
-// a PHP header(), the label quoted or not; and so does the label of an XML
-// declaration (`<?xml ... encoding="LABEL"?>`) that opens the page. Only the label
-// changes: quotes, spacing, "/>" or ">" and all around stay. A "charset" without "="
-// and a label after it (in a comment, in prose) is no declaration. Letter case does
-// not matter. A page without a declaration passes unchanged. Holds the head of the
-// page back until it is whole.
+inline constexpr std::string_view kDeclarationCutMessage =
+    "deklarace kódování nepřepsána (nekončí v prvních 64 KiB), soubor nepřeveden";
+
+// Thrown by a CharsetStage whose declaration runs past kDeclarationHeadBound: it
+// cannot be rewritten whole. Nothing has been written by then.
+struct DeclarationCut {};
+
+// The last stage of a conversion into UTF-8 of a document that declares its encoding
+// (Declarations.h): in its head, the first kDeclarationHead bytes of the converted
+// text grown to the end of a declaration that starts there, the label of each
+// declaration its readers take becomes "utf-8". Only the label changes: quotes,
+// spacing, "/>" or ">" and all around stay; comments, scripts and prose are never
+// touched. A document without a declaration passes unchanged. Holds the head back
+// until it is whole.
 class CharsetStage : public Stage {
 public:
+    explicit CharsetStage(DeclaringKind kind = DeclaringKind::Page) : kind_(kind) {}
+
     std::size_t MostOutput(std::size_t n) const override;
     std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override;
     std::size_t Finish(std::uint8_t* out) override;
 
 private:
-    // Writes the head, its declaration rewritten; returns the bytes written.
-    std::size_t WriteHead(std::uint8_t* out);
+    // Writes the head, its declarations rewritten; returns the bytes written.
+    std::size_t WriteHead(const DeclarationScan& scan, std::uint8_t* out);
 
+    DeclaringKind kind_;
     std::string head_;
+    std::size_t headSize_ = kDeclarationHead; // held before the head is scanned
     bool headWritten_ = false;
 };
-
-// True for the name of a web page: its extension (from the last dot after the last
-// '/') is .html, .htm, .xhtml, .shtml, .php or .phtml in any letter case.
-bool IsHtmlOrPhpName(std::string_view fileName);
 
 } // namespace morvex

@@ -234,15 +234,14 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
             Refuse(Refusal::BadDbase, file);
             return directory_;
         }
-        const bool declareUtf8 = request_.rewriteCharset &&
-                                 ConvertsIntoUtf8(conversion_.ConversionNumber) &&
-                                 IsHtmlOrPhpName(file);
+        const DeclaringKind declaring =
+            request_.rewriteCharset ? DeclaringKindOf(name) : DeclaringKind::None;
         const DbaseOptions dbase{.languageDriver = request_.target
                                                        ? Describe(*request_.target).dbaseDriver
                                                        : std::nullopt,
                                  .clearIndexFlag = request_.clearIndexFlag};
         Replacement replacement =
-            ConvertBesideOriginal(conversion_, std::move(input), folder, name, dbase, declareUtf8);
+            ConvertBesideOriginal(conversion_, std::move(input), folder, name, dbase, declaring);
         if (request_.keepTimes) {
             // Set once every byte is written: no later write changes them.
             const struct timespec times[2] = {original.st_atim, original.st_mtim};
@@ -253,6 +252,9 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
         return Count(batch_.Add(std::move(replacement), backup, original, !request_.keepGoing));
     } catch (const FileError& error) {
         return Failed(error);
+    } catch (const DeclarationCut&) {
+        Refuse(Refusal::DeclarationCut, file);
+        return directory_;
     }
 }
 

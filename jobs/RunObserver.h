@@ -21,7 +21,7 @@ struct RunRequest {
     std::optional<Encoding> source;
     std::optional<Encoding> target;
     bool detect = false;
-    // Declare UTF-8 in .html and .php pages converted into it.
+    // Declare UTF-8 in web pages, XML files and style sheets converted into it.
     bool rewriteCharset = false;
     // dBASE tables: the language driver byte follows the target; clear the index flag?
     bool clearIndexFlag = true;
@@ -48,12 +48,13 @@ struct RunRequest {
 
 // Why a run, or a file of it, was refused before anything changed.
 enum class Refusal {
-    BackupName,    // the file's name ends in ".bak" (any letter case): it would be its own backup
-    UndefinedPair, // no conversion from the source into the target
-    UnknownCode,   // the three-parameter run: no such conversion code
-    SameFile,      // the three-parameter run: the target is the source
-    DbaseIntoUtf8, // a dBASE table into UTF-8: its records have a fixed width
-    BadDbase,      // a dBASE table of an unknown type, or whose records do not match its fields
+    BackupName,     // the file's name ends in ".bak" (any letter case): it would be its own backup
+    UndefinedPair,  // no conversion from the source into the target
+    UnknownCode,    // the three-parameter run: no such conversion code
+    SameFile,       // the three-parameter run: the target is the source
+    DbaseIntoUtf8,  // a dBASE table into UTF-8: its records have a fixed width
+    BadDbase,       // a dBASE table of an unknown type, or whose records do not match its fields
+    DeclarationCut, // a declaration of the encoding too long to be rewritten whole
 };
 
 // Why a file of a run was left alone.

@@ -1,6 +1,7 @@
 #include "ThreeParameterRun.h"
 
 #include "Detection.h"
+#include "HtmlCharset.h"
 #include "KernelStages.h"
 
 #include <cerrno>
@@ -113,11 +114,15 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
             return ThreeParameterOutcome::UndefinedPair;
         }
         const bool unchanged = conversion.Copying != Copy::None;
+        const DeclaringKind declaring = !options.rewriteCharset ? DeclaringKind::None
+                                        : options.declaring     ? *options.declaring
+                                        : toStream              ? DeclaringKind::None
+                                                                : DeclaringKindOf(target);
         if (toStream) {
             File output = OpenStream(STDOUT_FILENO, target);
-            ConvertToStream(conversion, std::move(input), output, options.dbase);
+            ConvertToStream(conversion, std::move(input), output, options.dbase, declaring);
             output.Close();
-        } else if (ConvertFile(conversion, std::move(input), target, options.dbase) ==
+        } else if (ConvertFile(conversion, std::move(input), target, options.dbase, declaring) ==
                    WriteOutcome::TargetIsSource) {
             observer.Refused(Refusal::SameFile, target);
             return ThreeParameterOutcome::SameFile;
@@ -129,6 +134,11 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
     } catch (const FileError& error) {
         observer.Failed(error);
         return ThreeParameterOutcome::Failed;
+    } catch (const DeclarationCut&) {
+        // Held back until its head was scanned: nothing was written, to a file or a
+        // stream.
+        observer.Refused(Refusal::DeclarationCut, target);
+        return ThreeParameterOutcome::DeclarationCut;
     } catch (const NotPlainAscii&) {
         // Only a stream source gets here: a target file stays as it was; standard
         // output has had what came before the byte.

@@ -37,18 +37,24 @@ struct ThreeParameterOptions {
     PairSet pairs = PairSet::Window;
     // "-" names standard input as the source and standard output as the target.
     bool streams = false;
+    // A target converted into UTF-8 that declares its encoding declares UTF-8: its
+    // kind by its name, or `declaring` where that is set (standard output has no name).
+    bool rewriteCharset = true;
+    std::optional<DeclaringKind> declaring = std::nullopt;
 };
 
 enum class ThreeParameterOutcome {
     Converted,
-    Unchanged,     // detected in the target encoding, or plain ASCII: copied as it was
-    UnknownCode,   // refused: no file was touched
-    SameFile,      // refused: the target is the source; no file was touched
-    DbaseIntoUtf8, // refused: a dBASE table into UTF-8; no file was touched
-    BadDbase,      // refused: a dBASE table it cannot read; no file was touched
-    UndefinedPair, // refused: detection found no encoding, or the pair has no conversion
-    Failed,        // a file could not be read or written: reported to the observer, and
-                   // the target is as it was
+    Unchanged,      // detected in the target encoding, or plain ASCII: copied as it was
+    UnknownCode,    // refused: no file was touched
+    SameFile,       // refused: the target is the source; no file was touched
+    DbaseIntoUtf8,  // refused: a dBASE table into UTF-8; no file was touched
+    BadDbase,       // refused: a dBASE table it cannot read; no file was touched
+    DeclarationCut, // refused: the target's declaration cannot be rewritten whole;
+                    // nothing was written
+    UndefinedPair,  // refused: detection found no encoding, or the pair has no conversion
+    Failed,         // a file could not be read or written: reported to the observer, and
+                    // the target is as it was
 };
 
 // Converts `source` into `target` with the conversion `code`. A target file is either

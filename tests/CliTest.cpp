@@ -494,6 +494,60 @@ TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
     EXPECT_EQ(ReadFile(dir / "out2"), latin2);
 }
 
+// Every form that converts into UTF-8 declares it: a target named as a page, an XML
+// file or a style sheet, and a pipe told what it carries.
+TEST_F(Cli, EveryFormDeclaresUtf8WhereTheDocumentDeclaresItsEncoding) {
+    const Bytes page = "<html><head><meta charset=\"windows-1250\"></head><body>\x8A</body>";
+    const Bytes declared = "<html><head><meta charset=\"utf-8\"></head><body>Š</body>";
+    WriteFile(dir / "index.html", page);
+    ASSERT_EQ(RunProgram({kMorvex, dir / "index.html", dir / "new.HTML", "AU"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "new.HTML"), declared);
+    EXPECT_EQ(RunProgram({kMorvex, "--html", "-", "-", "WU"}, page).out, declared);
+    EXPECT_EQ(RunProgram({kMorvex, dir / "index.html", "-", "WU", "--html"}).out, declared);
+    const Bytes feed = "<?xml version='1.0' encoding='windows-1250'?><rss>\x8A</rss>";
+    EXPECT_EQ(RunProgram({kMorvex, "--xml", "-", "-", "WU"}, feed).out,
+              "<?xml version='1.0' encoding='utf-8'?><rss>Š</rss>");
+    WriteFile(dir / "feed.xml", feed);
+    ASSERT_EQ(RunProgram({kMorvex, dir / "feed.xml", dir / "feed.svg", "WU"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "feed.svg"), "<?xml version='1.0' encoding='utf-8'?><rss>Š</rss>");
+    EXPECT_EQ(RunProgram({kMorvex, "--css", "-", "-", "WU"}, "@charset \"cp1250\";\x8A").out,
+              "@charset \"utf-8\";Š");
+    // Without a name that declares, or asked not to, the text is converted alone.
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "WU"}, page).out,
+              "<html><head><meta charset=\"windows-1250\"></head><body>Š</body>");
+    ASSERT_EQ(
+        RunProgram({kMorvex, "--no-charset", dir / "index.html", dir / "b.html", "WU"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "b.html"),
+              "<html><head><meta charset=\"windows-1250\"></head><body>Š</body>");
+    // Out of UTF-8 nothing is declared.
+    WriteFile(dir / "u.html", declared);
+    ASSERT_EQ(RunProgram({kMorvex, dir / "u.html", dir / "w.html", "UW"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "w.html"),
+              "<html><head><meta charset=\"utf-8\"></head><body>\x8A</body>");
+    // The options name what a stream is; in place each file's name tells.
+    EXPECT_EQ(RunProgram({kMorvex, "-i", "--html", "WU", dir / "index.html"}).status, 2);
+    EXPECT_EQ(RunProgram({kMorvex, "--html", "--css", "-", "-", "WU"}).status, 2);
+}
+
+// A declaration that cannot be rewritten whole is a refusal: no target file, and
+// nothing on standard output.
+TEST_F(Cli, ADeclarationCutOffIsRefusedWithNothingWritten) {
+    const Bytes page = Bytes(31000, ' ') + "<meta http-equiv=\"Content-Type\" title=\"" +
+                       Bytes(40000, 'x') + "\" content=\"text/html; charset=windows-1250\">\x8A";
+    WriteFile(dir / "cut.html", page);
+    const test::RunResult file = RunProgram({kMorvex, dir / "cut.html", dir / "out.html", "WU"});
+    EXPECT_EQ(file.status, 2);
+    EXPECT_NE(file.err.find("out.html\": deklarace kódování nepřepsána"), std::string::npos)
+        << file.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.html"));
+    const test::RunResult pipe = RunProgram({kMorvex, "--html", "-", "-", "WU"}, page);
+    EXPECT_EQ(pipe.status, 2);
+    EXPECT_EQ(pipe.out, "");
+    const test::RunResult inPlace = RunProgram({kMorvex, "-i", "WU", dir / "cut.html"});
+    EXPECT_EQ(inPlace.status, 2);
+    EXPECT_EQ(ReadFile(dir / "cut.html"), page);
+}
+
 TEST_F(Cli, ADbaseTableThroughAPipeKeepsItsHeader) {
     const Bytes table = OneRecordTable("\xE1\x9A", "12");
     Bytes expected = OneRecordTable("\xA0\xE7", "12");

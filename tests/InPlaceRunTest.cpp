@@ -280,15 +280,22 @@ TEST_F(InPlaceRun, FolderRunIntoUtf8DeclaresItInPagesWhenAsked) {
     WriteFile(dir / "web/other.htm", "<meta charset=windows-1250>\x9E");
     request.target = Encoding::U;
     request.rewriteCharset = true;
-    WriteFile(dir / "web/script.php", "<?php /* charset=x> */ ?>\x9E");
+    const Bytes script = "<?php /* charset=x> */ header('Content-Type: text/html; "
+                         "charset=windows-1250'); ?>\x9E";
+    WriteFile(dir / "web/script.php", script);
     ::chmod((dir / "web/script.php").c_str(), 0750);
-    EXPECT_EQ(RunFolder(dir / "web/*").converted, 3);
+    WriteFile(dir / "web/feed.RSS", "<?xml version=\"1.0\" encoding=\"windows-1250\"?><r>\x9E</r>");
+    WriteFile(dir / "web/styl.css", "@charset \"windows-1250\";\n/* \x9E */");
+    EXPECT_EQ(RunFolder(dir / "web/*").converted, 5);
     EXPECT_EQ(ReadFile(dir / "web/page.html"), "<meta charset=utf-8>ž");
     EXPECT_EQ(ReadFile(dir / "web/other.htm"), "<meta charset=utf-8>ž"); // .htm is a page too
-    EXPECT_EQ(ReadFile(dir / "web/script.php"), "<?php /* charset=utf-8> */ ?>ž");
-    EXPECT_EQ(ReadFile(dir / "web/script.bak"), "<?php /* charset=x> */ ?>\x9E");
+    EXPECT_EQ(ReadFile(dir / "web/script.php"),
+              "<?php /* charset=x> */ header('Content-Type: text/html; charset=utf-8'); ?>ž");
+    EXPECT_EQ(ReadFile(dir / "web/script.bak"), script);
+    EXPECT_EQ(ReadFile(dir / "web/feed.RSS"), "<?xml version=\"1.0\" encoding=\"utf-8\"?><r>ž</r>");
+    EXPECT_EQ(ReadFile(dir / "web/styl.css"), "@charset \"utf-8\";\n/* ž */");
     EXPECT_EQ(fs::status(dir / "web/script.php").permissions(), fs::perms(0750));
-    EXPECT_EQ(test::FolderListing(dir / "web").size(), 6u); // converted in one pass: no leftovers
+    EXPECT_EQ(test::FolderListing(dir / "web").size(), 10u); // converted in one pass: no leftovers
 
     // The choice not to declare it leaves every page as converted.
     fs::remove_all(dir / "web");
@@ -297,6 +304,27 @@ TEST_F(InPlaceRun, FolderRunIntoUtf8DeclaresItInPagesWhenAsked) {
     request.rewriteCharset = false;
     EXPECT_EQ(RunFolder(dir / "web/*").converted, 1);
     EXPECT_EQ(ReadFile(dir / "web/page.HTM"), "<meta charset=windows-1250>ž");
+}
+
+// A declaration that cannot be rewritten whole leaves its page as it was, refused;
+// the other pages of the folder are converted.
+TEST_F(InPlaceRun, APageWhoseDeclarationCannotBeRewrittenWholeIsRefusedUntouched) {
+    fs::create_directory(dir / "web");
+    const Bytes cut = Bytes(30000, ' ') + "<meta http-equiv=\"Content-Type\" title=\"" +
+                      Bytes(40000, 'x') + "\" content=\"text/html; charset=windows-1250\">\x9E";
+    WriteFile(dir / "web/cut.html", cut);
+    WriteFile(dir / "web/page.html", "<meta charset=windows-1250>\x9E");
+    request.target = Encoding::U;
+    request.rewriteCharset = true;
+    const RunOutcome outcome = RunFolder(dir / "web/*");
+    EXPECT_EQ(outcome.converted, 1);
+    EXPECT_EQ(outcome.refused, 1);
+    EXPECT_EQ(ReadFile(dir / "web/cut.html"), cut);
+    EXPECT_EQ(ReadFile(dir / "web/page.html"), "<meta charset=utf-8>ž");
+    EXPECT_EQ(test::FolderListing(dir / "web").size(), 3u); // no backup, no temporary of cut.html
+    EXPECT_NE(std::find(observer.reports.begin(), observer.reports.end(),
+                        "refused declaration cut " + (dir / "web/cut.html")),
+              observer.reports.end());
 }
 
 TEST_F(InPlaceRun, FolderRunWithDetectionSkipsFilesItCannotConvert) {

@@ -5,6 +5,7 @@
 #include "RunReports.h"
 #include "WindowMessages.h"
 #include "jobs/ConversionCodes.h"
+#include "jobs/HtmlCharset.h"
 #include "jobs/InPlaceRun.h"
 #include "jobs/LineEndJob.h"
 #include "morvex_u.h"
@@ -229,7 +230,7 @@ void TForm1::RunReports::Detected(const std::string& file, const Detection& dete
     window_.ChooseSource(*detection.choice);
 }
 
-void TForm1::RunReports::Refused(Refusal refusal, const std::string& /*file*/) {
+void TForm1::RunReports::Refused(Refusal refusal, const std::string& file) {
     switch (refusal) {
     case Refusal::BackupName:
         window_.Refuse(MessageKind::Information, FromUtf8(kSameNamesMessage));
@@ -248,6 +249,11 @@ void TForm1::RunReports::Refused(Refusal refusal, const std::string& /*file*/) {
         break;
     case Refusal::BadDbase:
         window_.Refuse(MessageKind::Error, FromUtf8(kBadDbaseMessage));
+        break;
+    case Refusal::DeclarationCut:
+        window_.Refuse(MessageKind::Warning,
+                       QStringLiteral("\"%1\": %2")
+                           .arg(QString::fromLocal8Bit(file), FromUtf8(kDeclarationCutMessage)));
         break;
     }
 }
@@ -415,10 +421,10 @@ void TForm1::RunCommandLine() {
         return; // a missing source: the next activation looks again
     }
     StartRun({.work =
-                  [this, dbase = WindowDbaseOptions()] {
-                      commandLineOutcome_ =
-                          RunThreeParameters(*conversion_, parameters_[0], parameters_[1],
-                                             parameters_[2], {.dbase = dbase}, *queuedReports_);
+                  [this, dbase = WindowDbaseOptions(), rewrite = CheckBox5->isChecked()] {
+                      commandLineOutcome_ = RunThreeParameters(
+                          *conversion_, parameters_[0], parameters_[1], parameters_[2],
+                          {.dbase = dbase, .rewriteCharset = rewrite}, *queuedReports_);
                   },
               .then =
                   [this] {

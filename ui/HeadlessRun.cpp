@@ -4,6 +4,7 @@
 #include "jobs/Dbase.h"
 #include "jobs/Detection.h"
 #include "jobs/FileJob.h"
+#include "jobs/HtmlCharset.h"
 #include "kernels/Encodings.h"
 #include "tools/Tools.h"
 
@@ -54,6 +55,9 @@ public:
             break;
         case Refusal::BadDbase:
             Tell(kBadDbaseMessage);
+            break;
+        case Refusal::DeclarationCut:
+            Tell(kDeclarationCutMessage);
             break;
         }
     }
@@ -106,6 +110,7 @@ int ExitStatusOf(ThreeParameterOutcome outcome) {
     case ThreeParameterOutcome::SameFile:
     case ThreeParameterOutcome::DbaseIntoUtf8:
     case ThreeParameterOutcome::BadDbase:
+    case ThreeParameterOutcome::DeclarationCut:
     case ThreeParameterOutcome::UndefinedPair:
         break;
     }

@@ -41,6 +41,14 @@ TEST_F(Headless, ConvertsOneFileWithThreeParameters) {
     EXPECT_EQ(ReadFile(dir / "out.txt"), "\xE1\x9A");
 }
 
+TEST_F(Headless, APageConvertedIntoUtf8DeclaresIt) {
+    WriteFile(dir / "index.html", "<meta charset=windows-1250><p>\x8A");
+    test::RunResult result =
+        RunWithoutScreen({dir / "index.html", dir / "new.html", "WU"}, dir / "run");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "new.html"), "<meta charset=utf-8><p>Š");
+}
+
 TEST_F(Headless, RefusalsAndFailuresSetTheExitStatus) {
     WriteFile(dir / "in.txt", "\xE1");
     WriteFile(dir / "out.txt", "keep");

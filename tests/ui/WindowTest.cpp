@@ -353,6 +353,7 @@ private slots:
         fs::create_directory(*dir / "web");
         WriteFile(*dir / "web/page.html", "<meta charset=windows-1250>\x9E");
         WriteFile(*dir / "web/other.htm", "<meta charset=windows-1250>\x9E");
+        WriteFile(*dir / "web/styl.css", "@charset \"windows-1250\";\x9E");
         desktop->openAnswers.enqueue(Q(*dir / "web/page.html"));
         RadioButton18(window)->click();
         QCOMPARE(Edit1(window)->text(), Q(*dir / "web/*.*"));
@@ -362,6 +363,7 @@ private slots:
         window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "web/page.html"), Bytes("<meta charset=utf-8>ž"));
         QCOMPARE(ReadFile(*dir / "web/other.htm"), Bytes("<meta charset=utf-8>ž"));
+        QCOMPARE(ReadFile(*dir / "web/styl.css"), Bytes("@charset \"utf-8\";ž"));
     }
 
     void commandLineConvertsAndCloses() {
