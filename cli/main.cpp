@@ -236,6 +236,8 @@ public:
         case Refusal::DeclarationCut:
             PrintAboutFile(file, kDeclarationCutMessage);
             break;
+        case Refusal::NotConvertible: // told by KeptUnconverted, with its place
+            break;
         case Refusal::SameFile:
             PrintAboutFile(file, "cíl je zdrojový soubor, nic nezapsáno");
             break;
@@ -289,6 +291,11 @@ public:
             break;
         }
     }
+    void KeptUnconverted(const std::string& file, Encoding target, const Unconverted& kept,
+                         bool refused) override {
+        PrintAboutFile(file, refused ? StrictRefusalMessage(kept, target)
+                                     : UnconvertedMessage(kept, target));
+    }
     void Failed(const FileError& error) override { PrintFileError(error); }
 
 private:
@@ -324,6 +331,7 @@ struct Operand {
 struct Arguments {
     bool inPlace = false;
     bool noCharset = false;
+    bool strict = false; // a character the target lacks refuses the file
     // --html, --xml or --css: what the target of SOURCE TARGET CODE is, whatever its name
     std::optional<DeclaringKind> declaring = std::nullopt;
     std::string declaringOption;
@@ -415,6 +423,8 @@ Arguments Parse(std::span<const std::string> words) {
             }
         } else if (word == "--no-charset") {
             arguments.noCharset = true;
+        } else if (word == "--strict") {
+            arguments.strict = true;
         } else if (word == "--html" || word == "--xml" || word == "--css") {
             if (arguments.declaring && arguments.declaringOption != word) {
                 Problem(arguments,
@@ -470,6 +480,9 @@ std::string Misfit(const Arguments& arguments) {
         // In place and in folders each file's name tells what it is.
         return "volba " + arguments.declaringOption + " patří k převodu ZDROJ CÍL KÓD";
     }
+    if (arguments.strict && !command.empty()) {
+        return "volba --strict patří k převodům kódování";
+    }
     if (arguments.declaring && arguments.noCharset) {
         return "volby " + arguments.declaringOption + " a --no-charset nelze spojit";
     }
@@ -505,6 +518,7 @@ int ConvertFile(const Arguments& arguments) {
     // A bar only for a file whose size is known: not while reading a stream.
     Progress progress(operands[0].word != "-" && arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
+    conversion.Strict = arguments.strict;
     ConsoleObserver observer(arguments.verbosity);
     observer.SetNamed(true);
     const ThreeParameterOptions options{.pairs = PairSet::CommandLine,
@@ -520,6 +534,7 @@ int ConvertFile(const Arguments& arguments) {
     case ThreeParameterOutcome::DbaseIntoUtf8:
     case ThreeParameterOutcome::BadDbase:
     case ThreeParameterOutcome::DeclarationCut:
+    case ThreeParameterOutcome::NotConvertible:
     case ThreeParameterOutcome::UndefinedPair:
         return kRefused;
     case ThreeParameterOutcome::Failed:
@@ -559,6 +574,7 @@ int ConvertInPlace(const Arguments& arguments) {
                              .keepTimes = arguments.keepDate};
     Progress progress(arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
+    conversion.Strict = arguments.strict;
     ConsoleObserver observer(arguments.verbosity);
     // One runner for every name: the files of all of them are committed in batches.
     InPlaceRunner runner(conversion, request, observer);

@@ -2,8 +2,10 @@
 
 #include "Progress.h"
 #include "StreamFrame.h"
+#include "Unconverted.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace morvex {
@@ -29,6 +31,11 @@ struct Conversion {
     bool DirectoryRun = false;
     std::string SourceFileName;
     std::string TargetFileName;
+    // Out of UTF-8: a byte that does not decode into the target ends the job with
+    // NotConvertible (KernelStages.h) instead of being kept.
+    bool Strict = false;
+    // Out of UTF-8: what the last job kept as it was, if anything.
+    std::optional<Unconverted> Kept;
     ProgressView& View;
 };
 

@@ -36,6 +36,11 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
     if (table && kernel && kernel->InPlace()) {
         kernel = DbaseRecordsStage(std::move(kernel), layout);
     }
+    conversion.Kept.reset();
+    auto* decode = dynamic_cast<DecodeUtf8Stage*>(kernel.get());
+    if (decode && conversion.Strict) {
+        decode->MakeStrict();
+    }
     CharsetStage charset(declaring);
     std::vector<Stage*> stages;
     if (kernel) {
@@ -48,6 +53,9 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
         ReportProgress(conversion, written);
     });
     input.Close();
+    if (decode) {
+        conversion.Kept = decode->Kept();
+    }
     if (!conversion.DirectoryRun) { // a directory run finishes the display after its last file
         ShowStatus(conversion, "");
         view.SetFileGauge(100);

@@ -5,6 +5,7 @@
 #include "Dbase.h"
 #include "FileJob.h"
 #include "HtmlCharset.h"
+#include "KernelStages.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -242,6 +243,9 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
                                  .clearIndexFlag = request_.clearIndexFlag};
         Replacement replacement =
             ConvertBesideOriginal(conversion_, std::move(input), folder, name, dbase, declaring);
+        if (conversion_.Kept) {
+            observer_.KeptUnconverted(file, *request_.target, *conversion_.Kept, false);
+        }
         if (request_.keepTimes) {
             // Set once every byte is written: no later write changes them.
             const struct timespec times[2] = {original.st_atim, original.st_mtim};
@@ -254,6 +258,10 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
         return Failed(error);
     } catch (const DeclarationCut&) {
         Refuse(Refusal::DeclarationCut, file);
+        return directory_;
+    } catch (const NotConvertible& stop) {
+        observer_.KeptUnconverted(file, *request_.target, stop.where, true);
+        Refuse(Refusal::NotConvertible, file);
         return directory_;
     }
 }

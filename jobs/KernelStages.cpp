@@ -2,6 +2,7 @@
 
 #include "Detection.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace morvex {
@@ -12,6 +13,70 @@ std::size_t ByteMapStage::Process(const std::uint8_t* in, std::size_t n, std::ui
     }
     map_.Apply(out, n);
     return n;
+}
+
+namespace {
+
+// The characters of in[from, to): every byte but a UTF-8 continuation byte.
+std::uint64_t Characters(const std::uint8_t* in, std::size_t from, std::size_t to) {
+    std::uint64_t characters = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        characters += (in[k] & 0xC0) != 0x80;
+    }
+    return characters;
+}
+
+} // namespace
+
+void DecodeUtf8Stage::Follow(const std::uint8_t* in, std::size_t n) {
+    const std::optional<std::uint64_t> first = decoder_.Kept().first;
+    if (first && *first < offset_) {
+        // The start of a sequence the last span ended with: its lead byte is the last
+        // character counted, and no line end follows it.
+        columns_ -= 1;
+        found_ = true;
+        return;
+    }
+    const std::size_t end = first ? static_cast<std::size_t>(*first - offset_) : n;
+    const auto* last = static_cast<const std::uint8_t*>(::memrchr(in, '\n', end));
+    lines_ += static_cast<std::uint64_t>(std::count(in, in + end, std::uint8_t{'\n'}));
+    if (last != nullptr) {
+        columns_ = Characters(in, static_cast<std::size_t>(last - in) + 1, end);
+    } else {
+        columns_ += Characters(in, 0, end);
+    }
+    found_ = first.has_value();
+}
+
+std::size_t DecodeUtf8Stage::Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    const std::size_t written = decoder_.Decode(in, n, out);
+    if (!found_) {
+        Follow(in, n);
+        if (found_ && strict_) {
+            throw NotConvertible{*Kept()};
+        }
+    }
+    offset_ += n;
+    return written;
+}
+
+std::size_t DecodeUtf8Stage::Finish(std::uint8_t* out) {
+    const std::size_t written = decoder_.Finish(out);
+    if (!found_) {
+        Follow(out, 0);
+        if (found_ && strict_) {
+            throw NotConvertible{*Kept()};
+        }
+    }
+    return written;
+}
+
+std::optional<Unconverted> DecodeUtf8Stage::Kept() const {
+    const KeptBytes& kept = decoder_.Kept();
+    if (!kept.first) {
+        return std::nullopt;
+    }
+    return Unconverted{kept.lacking, kept.invalid, kept.firstInvalid, lines_ + 1, columns_ + 1};
 }
 
 std::size_t CopyStage::Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {

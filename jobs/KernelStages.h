@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Stage.h"
+#include "Unconverted.h"
 #include "kernels/Ascii.h"
 #include "kernels/ByteMap.h"
 #include "kernels/LineEnds.h"
 #include "kernels/Utf8Codec.h"
 
 #include <memory>
+#include <optional>
 
 // The span kernels as stages of the streaming frame.
 namespace morvex {
@@ -37,19 +39,39 @@ private:
     Utf8Encoder encoder_;
 };
 
+// Thrown by a strict DecodeUtf8Stage at the first byte it cannot decode: `where`
+// tells what it is and where it stands.
+struct NotConvertible {
+    Unconverted where;
+};
+
 class DecodeUtf8Stage : public Stage {
 public:
     explicit DecodeUtf8Stage(const CodePage& target) : decoder_(target) {}
     // Into a target that has only the letters (ASCII without accents).
     explicit DecodeUtf8Stage(const LetterTable& letters) : decoder_(letters) {}
-    std::size_t MostOutput(std::size_t n) const override { return n + 2; }
-    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
-        return decoder_.Decode(in, n, out);
-    }
-    std::size_t Finish(std::uint8_t* out) override { return decoder_.Finish(out); }
+
+    // Throws NotConvertible, rather than keep it, at the first byte that does not
+    // decode into the target.
+    void MakeStrict() { strict_ = true; }
+
+    std::size_t MostOutput(std::size_t n) const override { return n + 3; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override;
+    std::size_t Finish(std::uint8_t* out) override;
+
+    // What was kept so far, or nothing when every byte decoded.
+    std::optional<Unconverted> Kept() const;
 
 private:
+    // Follows lines and columns through in[0, n) up to the first byte kept.
+    void Follow(const std::uint8_t* in, std::size_t n);
+
     Utf8Decoder decoder_;
+    bool strict_ = false;
+    std::uint64_t offset_ = 0;  // of the next span in the stream
+    std::uint64_t lines_ = 0;   // line ends before it
+    std::uint64_t columns_ = 0; // characters from the last line end to it
+    bool found_ = false;        // the first byte kept has its line and column
 };
 
 // Into plain ASCII, from an 8-bit encoding or from UTF-8.

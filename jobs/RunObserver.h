@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "ConversionCodes.h"
 #include "Detection.h"
+#include "Unconverted.h"
 #include "kernels/Encodings.h"
 #include "tools/File.h"
 
@@ -55,6 +56,7 @@ enum class Refusal {
     DbaseIntoUtf8,  // a dBASE table into UTF-8: its records have a fixed width
     BadDbase,       // a dBASE table of an unknown type, or whose records do not match its fields
     DeclarationCut, // a declaration of the encoding too long to be rewritten whole
+    NotConvertible, // out of UTF-8, strictly: a character the target lacks, or no UTF-8
 };
 
 // Why a file of a run was left alone.
@@ -85,6 +87,10 @@ public:
     // or plain ASCII when that is empty.
     virtual void Unchanged(const std::string& /*file*/, std::optional<Encoding> /*encoding*/) {}
     virtual void Skipped(const std::string& /*file*/, Skip /*reason*/) {}
+    // Converting `file` out of UTF-8 into `target` kept what `kept` counts as it was;
+    // with `refused`, a strict run refused the file at the first of it instead.
+    virtual void KeptUnconverted(const std::string& /*file*/, Encoding /*target*/,
+                                 const Unconverted& /*kept*/, bool /*refused*/) {}
     virtual void Failed(const FileError& /*error*/) {}
 };
 

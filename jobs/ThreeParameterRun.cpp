@@ -127,6 +127,9 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
             observer.Refused(Refusal::SameFile, target);
             return ThreeParameterOutcome::SameFile;
         }
+        if (conversion.Kept) {
+            observer.KeptUnconverted(source, pair->target, *conversion.Kept, false);
+        }
         if (unchanged) {
             observer.Unchanged(source, from);
             return ThreeParameterOutcome::Unchanged;
@@ -139,6 +142,12 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
         // stream.
         observer.Refused(Refusal::DeclarationCut, target);
         return ThreeParameterOutcome::DeclarationCut;
+    } catch (const NotConvertible& stop) {
+        // A target file stays as it was; standard output has had the chunks before the
+        // one that holds the byte.
+        observer.KeptUnconverted(source, pair->target, stop.where, true);
+        observer.Refused(Refusal::NotConvertible, source);
+        return ThreeParameterOutcome::NotConvertible;
     } catch (const NotPlainAscii&) {
         // Only a stream source gets here: a target file stays as it was; standard
         // output has had what came before the byte.

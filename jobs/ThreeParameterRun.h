@@ -52,6 +52,8 @@ enum class ThreeParameterOutcome {
     BadDbase,       // refused: a dBASE table it cannot read; no file was touched
     DeclarationCut, // refused: the target's declaration cannot be rewritten whole;
                     // nothing was written
+    NotConvertible, // refused (strict): a byte that does not decode into the target;
+                    // a target file stays as it was
     UndefinedPair,  // refused: detection found no encoding, or the pair has no conversion
     Failed,         // a file could not be read or written: reported to the observer, and
                     // the target is as it was

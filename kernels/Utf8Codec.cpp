@@ -90,8 +90,9 @@ MORVEX_VBMI2 std::size_t EncodeVbmi2(const std::uint8_t* firstBytes,
 // Decodes 64 bytes a step, with the byte after them at hand: every lead byte C2 to C5
 // whose next byte completes a character the target has becomes its byte, and the
 // second byte is compressed away. Starts at `i` and stops at a window with a lead byte
-// of another character (C6 to EF), which the portable path takes. Returns where the
-// portable code goes on.
+// of another character (C6 to EF), or with a byte of 0x80 or more that decodes into no
+// character of the target, which the portable path takes (and counts). Returns where
+// the portable code goes on.
 MORVEX_VBMI2 std::size_t DecodeVbmi2(const std::uint8_t* twoByte, const std::uint8_t* in,
                                      std::size_t i, std::size_t n, std::uint8_t*& out) {
     const __m512i table0 = _mm512_load_si512(twoByte);
@@ -118,7 +119,11 @@ MORVEX_VBMI2 std::size_t DecodeVbmi2(const std::uint8_t* twoByte, const std::uin
         const __mmask64 seconds =
             _mm512_cmplt_epu8_mask(_mm512_sub_epi8(next, continuation), sixtyFour);
         std::uint64_t pairs = leads & seconds;
+        const std::uint64_t high = _mm512_movepi8_mask(x);
         if (pairs == 0 && dropFirst == 0) {
+            if (high != 0) {
+                break; // a byte that is no character, or one the target lacks
+            }
             _mm512_storeu_si512(out, x);
             out += 64;
             continue;
@@ -131,6 +136,9 @@ MORVEX_VBMI2 std::size_t DecodeVbmi2(const std::uint8_t* twoByte, const std::uin
             _mm512_mask_blend_epi8(upperHalf, _mm512_permutex2var_epi8(table0, index, table1),
                                    _mm512_permutex2var_epi8(table2, index, table3));
         pairs &= _mm512_test_epi8_mask(character, character);
+        if ((high & ~(pairs | (pairs << 1) | dropFirst)) != 0) {
+            break;
+        }
         const std::uint64_t keep = ~((pairs << 1) | dropFirst);
         dropFirst = pairs >> 63;
         const __m512i mixed = _mm512_mask_blend_epi8(pairs, x, character);
@@ -257,45 +265,60 @@ std::uint8_t Utf8Decoder::ThreeByteCharacter(std::uint32_t character) const {
     return found != threeByte_.end() && found->first == character ? found->second : 0;
 }
 
-std::size_t Utf8Decoder::DecodeAt(const std::uint8_t* p, std::size_t available,
-                                  std::uint8_t*& out) const {
+std::size_t Utf8Decoder::DecodeAt(const std::uint8_t* p, std::size_t available, std::uint8_t*& out,
+                                  std::uint64_t offset) {
     const std::uint8_t lead = p[0];
-    auto continues = [p](std::size_t k) { return (p[k] & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xEF) {
-        if (available < 2) {
+    const std::size_t length = lead < 0xC2   ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    // The second byte's range excludes overlong forms, surrogates and what lies
+    // beyond U+10FFFF; the others are any continuation byte.
+    const std::uint8_t least = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const std::uint8_t most = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    for (std::size_t k = 1; k < length; ++k) {
+        if (k >= available) {
             return 0;
         }
-        if (lead <= 0xDF && continues(1)) {
-            if (std::uint8_t byte = twoByte_[((lead & 0x1F) << 6 | (p[1] & 0x3F)) - 0x80]) {
-                *out++ = byte;
-                return 2;
-            }
-        } else if (lead >= 0xE0 && continues(1)) {
-            if (available < 3) {
-                return 0;
-            }
-            const std::uint32_t character =
-                (lead & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            // Overlong forms and surrogates name no character of any code page.
-            if (continues(2) && character >= 0x800) {
-                if (std::uint8_t byte = ThreeByteCharacter(character)) {
-                    *out++ = byte;
-                    return 3;
-                }
-            }
+        if (p[k] < (k == 1 ? least : 0x80) || p[k] > (k == 1 ? most : 0xBF)) {
+            Keep(kept_.invalid, offset);
+            *out++ = lead;
+            return 1;
         }
     }
-    *out++ = lead; // no character the target has: copied as it is
-    return 1;
+    std::uint8_t byte = 0;
+    if (length == 2) {
+        byte = twoByte_[((lead & 0x1F) << 6 | (p[1] & 0x3F)) - 0x80];
+    } else if (length == 3) {
+        byte = ThreeByteCharacter((lead & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu));
+    }
+    if (byte != 0) {
+        *out++ = byte;
+        return length;
+    }
+    if (length == 0) {
+        Keep(kept_.invalid, offset);
+        *out++ = lead;
+        return 1;
+    }
+    Keep(kept_.lacking, offset); // a character the target lacks: copied as it is
+    std::memcpy(out, p, length);
+    out += length;
+    return length;
 }
 
-std::size_t Utf8Decoder::DecodeWindow(const std::uint8_t* window, std::uint8_t*& out) const {
+std::size_t Utf8Decoder::DecodeWindow(const std::uint8_t* window, std::uint8_t*& out,
+                                      std::uint64_t offset) {
     std::size_t from = 0;
-    // Lead bytes C2 to EF; the bytes a sequence takes after its lead are never one.
-    for (std::uint64_t mask = InRange(window, 0xC2, 0xF0 - 0xC2); mask != 0; mask &= mask - 1) {
-        std::size_t k = LowestBit(mask);
+    // Every byte of 0x80 or more that no sequence before it took.
+    for (std::uint64_t mask = InRange(window, 0x80, 0x80); mask != 0; mask &= mask - 1) {
+        const std::size_t k = LowestBit(mask);
+        if (k < from) {
+            continue;
+        }
         out = CopyShort(out, window + from, k - from);
-        from = k + DecodeAt(window + k, 3, out);
+        from = k + DecodeAt(window + k, 4, out, offset + k);
     }
     if (from < kWindow) {
         out = CopyShort(out, window + from, kWindow - from);
@@ -309,17 +332,19 @@ std::size_t Utf8Decoder::Decode(const std::uint8_t* in, std::size_t n, std::uint
     std::size_t i = 0;
     if (heldCount_ > 0 && n > 0) {
         // The held bytes came just before in[0]: finish their sequence with what follows.
-        std::array<std::uint8_t, 5> joined{};
+        std::array<std::uint8_t, 6> joined{};
         std::memcpy(joined.data(), held_.data(), heldCount_);
         const std::size_t added = std::min<std::size_t>(n, 3);
         std::memcpy(joined.data() + heldCount_, in, added);
         const std::size_t have = heldCount_ + added;
+        const std::uint64_t heldAt = offset_ - heldCount_;
         std::size_t at = 0;
         while (at < heldCount_) {
-            const std::size_t taken = DecodeAt(joined.data() + at, have - at, o);
+            const std::size_t taken = DecodeAt(joined.data() + at, have - at, o, heldAt + at);
             if (taken == 0) { // still too short to tell: all of `in` joins the held bytes
                 heldCount_ = have - at;
                 std::memcpy(held_.data(), joined.data() + at, heldCount_);
+                offset_ += n;
                 return static_cast<std::size_t>(o - out);
             }
             at += taken;
@@ -337,14 +362,14 @@ std::size_t Utf8Decoder::Decode(const std::uint8_t* in, std::size_t n, std::uint
             }
         }
 #endif
-        i += DecodeWindow(in + i, o);
+        i += DecodeWindow(in + i, o, offset_ + i);
     }
     while (i < n) {
-        if (in[i] < 0xC2 || in[i] > 0xEF) {
+        if (in[i] < 0x80) {
             *o++ = in[i++];
             continue;
         }
-        const std::size_t taken = DecodeAt(in + i, n - i, o);
+        const std::size_t taken = DecodeAt(in + i, n - i, o, offset_ + i);
         if (taken == 0) { // what follows comes with the next span, if any
             heldCount_ = n - i;
             std::memcpy(held_.data(), in + i, heldCount_);
@@ -352,10 +377,15 @@ std::size_t Utf8Decoder::Decode(const std::uint8_t* in, std::size_t n, std::uint
         }
         i += taken;
     }
+    offset_ += n;
     return static_cast<std::size_t>(o - out);
 }
 
 std::size_t Utf8Decoder::Finish(std::uint8_t* out) {
+    // A sequence cut off by the end: its bytes are no character.
+    for (std::size_t k = 0; k < heldCount_; ++k) {
+        Keep(kept_.invalid, offset_ - heldCount_ + k);
+    }
     std::memcpy(out, held_.data(), heldCount_);
     return std::exchange(heldCount_, 0);
 }

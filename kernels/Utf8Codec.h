@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,9 +58,21 @@ private:
     KernelPath path_ = ActiveKernelPath();
 };
 
+// What a decoder kept as it was: characters the target lacks (each copied as its
+// UTF-8 bytes), bytes that are no part of a valid character (each copied), and the
+// offset in the stream of the first of either.
+struct KeptBytes {
+    std::uint64_t lacking = 0;
+    std::uint64_t invalid = 0;
+    std::optional<std::uint64_t> first;
+    bool firstInvalid = false; // the first is a byte that is no UTF-8
+};
+
 // Decodes a stream given in spans of any size: a sequence split between two spans
 // decodes as it would inside one, so the start of a sequence at the end of a span is
-// held back until the next span (or Finish) shows what follows it.
+// held back until the next span (or Finish) shows what follows it. Whatever it cannot
+// decode into the target it copies and counts: the vector paths take only steps that
+// decode whole, and leave the others to the portable code, which counts.
 class Utf8Decoder {
 public:
     explicit Utf8Decoder(const CodePage& target);
@@ -69,20 +82,33 @@ public:
 
     void UsePath(KernelPath path) { path_ = path; }
 
-    // `out` must hold n + 2 bytes. Returns the bytes written.
+    // `out` must hold n + 3 bytes. Returns the bytes written.
     std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
-    // Writes the bytes still held back (at most 2) and returns how many.
+    // Writes the bytes still held back (at most 3: a sequence cut off by the end of the
+    // stream, no valid character) and returns how many.
     std::size_t Finish(std::uint8_t* out);
 
+    // What was kept as it was so far.
+    const KeptBytes& Kept() const { return kept_; }
+
 private:
-    // Decodes the sequence at `p`, of which `available` bytes are at hand (at least 3,
-    // or all that remain): writes its byte if the target has its character, else
-    // copies the lead byte; returns the input bytes taken, or 0 when more input is
-    // needed to tell.
-    std::size_t DecodeAt(const std::uint8_t* p, std::size_t available, std::uint8_t*& out) const;
-    // Decodes one window of 64 bytes with input to spare beyond it; returns the input
-    // taken (a sequence may reach past the window).
-    std::size_t DecodeWindow(const std::uint8_t* window, std::uint8_t*& out) const;
+    // Decodes the sequence at `p`, whose first byte is 0x80 or more and stands at
+    // `offset` in the stream, of which `available` bytes are at hand (at least 4, or
+    // all that remain): writes its byte if the target has its character, copies a
+    // valid character the target lacks whole, and copies the first byte of anything
+    // else; returns the input bytes taken, or 0 when more input is needed to tell.
+    std::size_t DecodeAt(const std::uint8_t* p, std::size_t available, std::uint8_t*& out,
+                         std::uint64_t offset);
+    // Decodes one window of 64 bytes, at `offset` in the stream, with input to spare
+    // beyond it; returns the input taken (a sequence may reach past the window).
+    std::size_t DecodeWindow(const std::uint8_t* window, std::uint8_t*& out, std::uint64_t offset);
+    void Keep(std::uint64_t& count, std::uint64_t offset) {
+        ++count;
+        if (!kept_.first) {
+            kept_.first = offset;
+            kept_.firstInvalid = &count == &kept_.invalid;
+        }
+    }
     // Fills `twoByteRows_` from `twoByte_`.
     void ChainTwoByteRows();
     // The target's byte for a character of three UTF-8 bytes, or 0.
@@ -95,8 +121,10 @@ private:
     alignas(64) std::array<std::uint8_t, 256> twoByteRows_{};
     // Characters of three UTF-8 bytes that the target has, in order of the character.
     std::vector<std::pair<std::uint16_t, std::uint8_t>> threeByte_;
-    std::array<std::uint8_t, 2> held_{}; // the start of a sequence cut off by a span's end
+    std::array<std::uint8_t, 3> held_{}; // the start of a sequence cut off by a span's end
     std::size_t heldCount_ = 0;
+    std::uint64_t offset_ = 0; // of the next span in the stream
+    KeptBytes kept_;
     KernelPath path_ = ActiveKernelPath();
 };
 

@@ -133,9 +133,10 @@ std::size_t Encode(const std::uint8_t* packedRows, std::uint8_t marker, const st
 // and the second byte is left out. `rows` holds the 256 entries of the two-byte table
 // for those leads, each lead's 64 as four chained rows (ChainRows); a lead's
 // characters are looked up by the second byte's low six bits. Starts at `i` and
-// stops at a step with a lead byte of another character (C6 to EF), which the
-// portable path takes. Returns where the portable code goes on; `out` moves past
-// what it wrote, and up to 8 bytes beyond that are overwritten.
+// stops at a step with a lead byte of another character (C6 to EF), or with a byte of
+// 0x80 or more that decodes into no character of the target, which the portable path
+// takes (and counts). Returns where the portable code goes on; `out` moves past what
+// it wrote, and up to 8 bytes beyond that are overwritten.
 template <typename V>
 std::size_t Decode(const std::uint8_t* rows, const std::uint8_t* in, std::size_t i, std::size_t n,
                    std::uint8_t*& to) {
@@ -158,7 +159,11 @@ std::size_t Decode(const std::uint8_t* rows, const std::uint8_t* in, std::size_t
         const Vec next = V::Load(in + i + 1);
         const Vec pairs = V::And(V::Below(V::Sub(x, V::Splat(0xC2)), kLeads),
                                  V::Equal(V::And(next, V::Splat(0xC0)), V::Splat(0x80)));
+        const std::uint64_t high = V::TopBits(x);
         if (V::TopBits(pairs) == 0 && dropFirst == 0) {
+            if (high != 0) {
+                break; // a byte that is no character, or one the target lacks
+            }
             V::Store(out, x);
             out += V::kBytes;
             continue;
@@ -186,6 +191,9 @@ std::size_t Decode(const std::uint8_t* rows, const std::uint8_t* in, std::size_t
         // A pair whose character the target lacks is copied as it is.
         const Vec known = V::AndNot(V::Equal(character, V::Splat(0)), pairs);
         const std::uint64_t taken = V::TopBits(known);
+        if ((high & ~(taken | (taken << 1) | dropFirst)) != 0) {
+            break;
+        }
         const Vec mixed = V::Select(x, character, known);
         const auto keep = static_cast<std::uint32_t>(~((taken << 1) | dropFirst));
         dropFirst = static_cast<std::uint32_t>(taken >> (V::kBytes - 1));

@@ -548,6 +548,109 @@ TEST_F(Cli, ADeclarationCutOffIsRefusedWithNothingWritten) {
     EXPECT_EQ(ReadFile(dir / "cut.html"), page);
 }
 
+// The line and column, from 1 and in characters, of byte `offset` of a UTF-8 text.
+std::pair<std::size_t, std::size_t> LineAndColumn(const Bytes& text, std::size_t offset) {
+    const std::size_t lineStart = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    std::size_t from = lineStart == Bytes::npos || offset == 0 ? 0 : lineStart + 1;
+    if (offset > 0 && text[offset - 1] == '\n') {
+        from = offset;
+    }
+    std::size_t column = 1;
+    for (std::size_t k = from; k < offset; ++k) {
+        column += (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80;
+    }
+    return {static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n')) + 1,
+            column};
+}
+
+// Where iconv stops in a UTF-8 text it converts into `name`.
+std::size_t IconvStops(const Bytes& text, const std::string& name) {
+    const test::RunResult result = RunProgram({"iconv", "-f", "UTF-8", "-t", name}, text);
+    const std::string marker = "at position ";
+    const std::size_t at = result.err.find(marker);
+    EXPECT_NE(at, std::string::npos) << result.err;
+    return at == std::string::npos ? 0 : std::stoul(result.err.substr(at + marker.size()));
+}
+
+// Out of UTF-8, what the target lacks and what is no UTF-8 stays as it was, and each
+// file with any of it gets one line: how many, and where the first stands, where
+// iconv stops; --strict refuses such a file.
+TEST_F(Cli, WhatCannotBeConvertedIsCountedAndFoundWhereIconvStops) {
+    const Bytes line = "Žluťoučký kůň úpěl ďábelské ódy.\n";
+    Bytes many;
+    while (many.size() < 200000) {
+        many += line;
+    }
+    struct Case {
+        const char* name;
+        Bytes text;
+        const char* target; // morvex's letter and iconv's name
+        const char* iconv;
+        const char* counts;
+    };
+    const std::vector<Case> cases = {
+        {"smiley", "☺ Žluť\n", "W", "CP1250", "1 znak nemá v kódování WINDOWS 1250 obdobu"},
+        {"invalid", "Žluť\nkůň \xFF\xFE ok\n", "L", "CP852", "2 bajty nejsou platné UTF-8"},
+        {"both", line + "€ ☺☺☺☺ \xC3x\n", "I", "ISO-8859-2",
+         "5 znaků nemá v kódování ISO 8859-2 obdobu a 1 bajt není platné UTF-8"},
+        {"far on", many + "ab ☺\n", "W", "CP1250", "1 znak nemá"},
+        // A four-byte character cut by the end of a block, and one by a chunk's.
+        {"block edge", Bytes(31438, 'a') + "😀" + many, "W", "CP1250", "1 znak nemá"},
+        {"chunk edge", Bytes(65535, 'a') + "\n😀", "W", "CP1250", "1 znak nemá"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t stop = IconvStops(c.text, c.iconv);
+        const auto [row, column] = LineAndColumn(c.text, stop);
+        const std::string where =
+            "(první na řádku " + std::to_string(row) + ", sloupci " + std::to_string(column) + ")";
+        WriteFile(dir / "in.txt", c.text);
+        const test::RunResult file =
+            RunProgram({kMorvex, dir / "in.txt", dir / "out.txt", std::string("U") + c.target});
+        EXPECT_EQ(file.status, 0) << c.name;
+        EXPECT_NE(file.err.find("in.txt\": " + std::string(c.counts)), std::string::npos)
+            << c.name << ": " << file.err;
+        EXPECT_NE(file.err.find(where), std::string::npos) << c.name << ": " << file.err;
+        EXPECT_EQ(std::count(file.err.begin(), file.err.end(), '\n'), 1) << c.name;
+        // Nothing is lost: the first kept byte is in the target as it was, after the
+        // text before it converted.
+        const Bytes before =
+            RunProgram({kMorvex, "-", "-", std::string("U") + c.target}, c.text.substr(0, stop))
+                .out;
+        EXPECT_TRUE(ReadFile(dir / "out.txt").starts_with(before + c.text[stop])) << c.name;
+        // --strict: from a file nothing is written, from a pipe the run stops.
+        const test::RunResult strict = RunProgram(
+            {kMorvex, "--strict", dir / "in.txt", dir / "strict.txt", std::string("U") + c.target});
+        EXPECT_EQ(strict.status, 2) << c.name;
+        EXPECT_NE(strict.err.find("řádku " + std::to_string(row) + ", sloupci " +
+                                  std::to_string(column) + " je"),
+                  std::string::npos)
+            << c.name << ": " << strict.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "strict.txt")) << c.name;
+        EXPECT_EQ(
+            RunProgram({kMorvex, "--strict", "-", "-", std::string("U") + c.target}, c.text).status,
+            2)
+            << c.name;
+    }
+    // A text that converts whole is told nothing, strict or not.
+    WriteFile(dir / "in.txt", many);
+    const test::RunResult clean = RunProgram({kMorvex, "--strict", "-i", "UW", dir / "in.txt"});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.err,
+              "morvex: převedeno 1, beze změny 0, přeskočeno 0, odmítnuto 0, selhalo 0\n");
+    // In place, strict refuses the file and leaves it; without, it says so and converts.
+    WriteFile(dir / "a.txt", "x ☺\n");
+    const test::RunResult refused = RunProgram({kMorvex, "--strict", "-i", "UW", dir / "a.txt"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "x ☺\n");
+    EXPECT_NE(refused.err.find("odmítnuto 1"), std::string::npos) << refused.err;
+    const test::RunResult told = RunProgram({kMorvex, "-i", "UW", dir / "a.txt"});
+    EXPECT_EQ(told.status, 0);
+    EXPECT_NE(told.err.find("a.txt\": 1 znak nemá v kódování WINDOWS 1250 obdobu (první na "
+                            "řádku 1, sloupci 3), ponechán jako UTF-8"),
+              std::string::npos)
+        << told.err;
+}
+
 TEST_F(Cli, ADbaseTableThroughAPipeKeepsItsHeader) {
     const Bytes table = OneRecordTable("\xE1\x9A", "12");
     Bytes expected = OneRecordTable("\xA0\xE7", "12");

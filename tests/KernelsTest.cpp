@@ -118,6 +118,63 @@ Bytes ReferenceDecode(const Bytes& in, const CodePage& page) {
     return ReferenceDecode(in, forms);
 }
 
+// The length of the well-formed UTF-8 character at in[i] (the Unicode standard's
+// table 3-7), or 0.
+std::size_t WellFormedLength(const Bytes& in, std::size_t i) {
+    const auto at = [&](std::size_t k) {
+        return static_cast<std::uint8_t>(i + k < in.size() ? in[i + k] : 0);
+    };
+    const std::uint8_t lead = at(0);
+    struct Row {
+        std::uint8_t first, last, length, secondFirst, secondLast;
+    };
+    static const Row rows[] = {{0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+                               {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
+                               {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+                               {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F}};
+    for (const Row& row : rows) {
+        if (lead < row.first || lead > row.last) {
+            continue;
+        }
+        if (at(1) < row.secondFirst || at(1) > row.secondLast) {
+            return 0;
+        }
+        for (std::size_t k = 2; k < row.length; ++k) {
+            if (at(k) < 0x80 || at(k) > 0xBF) {
+                return 0;
+            }
+        }
+        return row.length;
+    }
+    return 0;
+}
+
+// What a decoder into a code page keeps: each well-formed character the page lacks,
+// and each byte of anything else above 0x7F.
+KeptBytes ReferenceKept(const Bytes& in, const CodePage& page) {
+    std::set<Bytes> forms;
+    for (int b = 0x80; b < 0x100; ++b) {
+        forms.insert(Utf8Of(ReferenceCharacter(static_cast<std::uint8_t>(b), page)));
+    }
+    KeptBytes kept;
+    for (std::size_t i = 0; i < in.size();) {
+        if (static_cast<std::uint8_t>(in[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = WellFormedLength(in, i);
+        if (length == 0 || !forms.contains(in.substr(i, length))) {
+            ++(length == 0 ? kept.invalid : kept.lacking);
+            if (!kept.first) {
+                kept.first = i;
+                kept.firstInvalid = length == 0;
+            }
+        }
+        i += std::max<std::size_t>(length, 1);
+    }
+    return kept;
+}
+
 // Into a target of the letters alone (ASCII): only the letters' forms have a byte.
 Bytes ReferenceDecodeLetters(const Bytes& in, const LetterTable& letters) {
     std::map<Bytes, char> forms;
@@ -140,11 +197,11 @@ Bytes Encode(const Bytes& in, const CodePage& from, KernelPath path = ActiveKern
 // the letters alone.
 template <typename Target>
 Bytes Decode(const Bytes& in, const Target& to, std::size_t span,
-             KernelPath path = ActiveKernelPath()) {
+             KernelPath path = ActiveKernelPath(), KeptBytes* kept = nullptr) {
     Utf8Decoder decoder(to);
     decoder.UsePath(path);
     Bytes out;
-    std::vector<std::uint8_t> buffer(span + 2);
+    std::vector<std::uint8_t> buffer(span + 3);
     auto* data = reinterpret_cast<const std::uint8_t*>(in.data());
     for (std::size_t at = 0; at < in.size(); at += span) {
         std::size_t n = std::min(span, in.size() - at);
@@ -153,6 +210,9 @@ Bytes Decode(const Bytes& in, const Target& to, std::size_t span,
     }
     std::size_t written = decoder.Finish(buffer.data());
     out.append(reinterpret_cast<const char*>(buffer.data()), written);
+    if (kept != nullptr) {
+        *kept = decoder.Kept();
+    }
     return out;
 }
 
@@ -350,6 +410,46 @@ TEST_P(EveryPath, Utf8DecoderMatchesTheReferenceWhateverTheSpans) {
                     << target.name << " seed " << seed << " span " << span;
             }
         }
+    }
+}
+
+// Every path counts what it keeps as the rules of UTF-8 say, and finds the first of
+// it, however the text comes: characters the target lacks (of two, three and four
+// bytes), invalid and cut-off sequences, and long runs that decode whole between them.
+TEST_P(EveryPath, Utf8DecoderCountsWhatItKeepsWhateverTheSpans) {
+    for (const Page& target : kPages) {
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            const Bytes clean = Encode(LetterHeavyText(*target.table, 3000, seed), *target.page);
+            Bytes text = clean + "\xE2\x98\xBA" + clean + "\xF0\x9F\x98\x80\xC3" + clean +
+                         test::RandomBytes(300, seed) + clean + "\xE2\x98";
+            const KeptBytes expected = ReferenceKept(text, *target.page);
+            for (std::size_t span : {1, 2, 3, 63, 64, 65, 66, 129, 1000, 100000}) {
+                KeptBytes kept;
+                Decode(text, *target.page, span, path, &kept);
+                ASSERT_EQ(kept.lacking, expected.lacking) << target.name << " span " << span;
+                ASSERT_EQ(kept.invalid, expected.invalid) << target.name << " span " << span;
+                ASSERT_EQ(kept.first, expected.first) << target.name << " span " << span;
+            }
+            // Clean text keeps nothing; a lone character the target lacks is found where
+            // it stands, past any number of steps a vector path takes.
+            KeptBytes kept;
+            Decode(clean, *target.page, 100000, path, &kept);
+            EXPECT_FALSE(kept.first) << target.name;
+            const Bytes one = clean + "\xE2\x98\xBA" + clean;
+            Decode(one, *target.page, 4096, path, &kept);
+            EXPECT_EQ(kept.lacking, 1u) << target.name;
+            EXPECT_EQ(kept.invalid, 0u) << target.name;
+            EXPECT_EQ(kept.first, clean.size()) << target.name;
+        }
+        // In ASCII alone, where a step holds no letter: a four-byte character and a
+        // stray continuation byte.
+        const Bytes plain(200, 'a');
+        KeptBytes kept;
+        Decode(plain + "\xF0\x9F\x98\x80" + plain + "\xBF" + plain, *target.page, 100000, path,
+               &kept);
+        EXPECT_EQ(kept.lacking, 1u) << target.name;
+        EXPECT_EQ(kept.invalid, 1u) << target.name;
+        EXPECT_EQ(kept.first, plain.size()) << target.name;
     }
 }
 

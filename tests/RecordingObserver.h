@@ -20,9 +20,9 @@ public:
                                             : std::string("-")));
     }
     void Refused(Refusal refusal, const std::string& file) override {
-        static const char* const names[] = {"backup name",    "undefined pair",   "unknown code",
-                                            "same file",      "dbase into utf-8", "bad dbase",
-                                            "declaration cut"};
+        static const char* const names[] = {"backup name",     "undefined pair",   "unknown code",
+                                            "same file",       "dbase into utf-8", "bad dbase",
+                                            "declaration cut", "not convertible"};
         reports.push_back(std::string("refused ") + names[static_cast<int>(refusal)] + " " + file);
     }
     void Skipped(const std::string& file, Skip reason) override {

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -76,8 +77,17 @@ pid_t Spawn(const std::vector<std::string>& argv, int input, int output, int err
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
+    // The child gets the default action of SIGPIPE, whatever this process has.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
 }
@@ -89,6 +99,10 @@ void Exchange(const Bytes& input, int in, int out, int err, RunResult& result) {
     if (input.empty()) {
         ::close(in);
         in = -1;
+    } else {
+        // A write of the whole rest would wait for the child to read it all, while the
+        // child may wait for its output to be read: write what the pipe takes.
+        ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) | O_NONBLOCK);
     }
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen || in >= 0) {
@@ -116,6 +130,9 @@ void Exchange(const Bytes& input, int in, int out, int err, RunResult& result) {
             ssize_t put = ::write(in, input.data() + fed, input.size() - fed);
             if (put > 0) {
                 fed += static_cast<std::size_t>(put);
+            }
+            if (put < 0 && errno == EAGAIN) {
+                continue;
             }
             if (put <= 0 || fed == input.size()) {
                 ::close(in);
@@ -145,7 +162,14 @@ RunResult RunProgram(const std::vector<std::string>& argv, const Bytes& input) {
         throw std::runtime_error("cannot start " + argv[0]);
     }
     RunResult result;
+    // A child that ends before it has read all its input is no reason for this
+    // process to die of SIGPIPE.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
     Exchange(input, inPipe[1], outPipe[0], errPipe[0], result);
+    ::sigaction(SIGPIPE, &before, nullptr);
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -255,6 +255,8 @@ void TForm1::RunReports::Refused(Refusal refusal, const std::string& file) {
                        QStringLiteral("\"%1\": %2")
                            .arg(QString::fromLocal8Bit(file), FromUtf8(kDeclarationCutMessage)));
         break;
+    case Refusal::NotConvertible: // the window converts without --strict
+        break;
     }
 }
 

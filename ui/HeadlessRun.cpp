@@ -59,6 +59,8 @@ public:
         case Refusal::DeclarationCut:
             Tell(kDeclarationCutMessage);
             break;
+        case Refusal::NotConvertible: // the window converts without --strict
+            break;
         }
     }
     void Failed(const FileError& error) override { failure_ = error.what(); }
@@ -111,6 +113,7 @@ int ExitStatusOf(ThreeParameterOutcome outcome) {
     case ThreeParameterOutcome::DbaseIntoUtf8:
     case ThreeParameterOutcome::BadDbase:
     case ThreeParameterOutcome::DeclarationCut:
+    case ThreeParameterOutcome::NotConvertible:
     case ThreeParameterOutcome::UndefinedPair:
         break;
     }
