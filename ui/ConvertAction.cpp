@@ -319,7 +319,7 @@ void TForm1::BitBtn1Click() {
             *outcome = RunDirectory(*conversion_, name, request, *queuedReports_);
         };
     }
-    run.then = [this, outcome, keptTitle, shown = std::move(run.then)] {
+    run.then = [this, outcome, keptTitle, shown = std::move(run.then), note = run.note] {
         if (shown) {
             shown();
         }
@@ -329,6 +329,15 @@ void TForm1::BitBtn1Click() {
             return;
         }
         FinalReset(keptTitle);
+        // The pane's own note; or, of files converted in place, the first and how many.
+        const QStringList files = std::exchange(reports_->unconverted, {});
+        if (note->empty() && !files.isEmpty()) {
+            *note = (files.size() == 1 ? files.front()
+                                       : files.front() + QString(" (a další soubory: %1)")
+                                                             .arg(files.size() - 1))
+                        .toStdString();
+        }
+        progress_->ShowStatus(*note);
     };
     StartRun(std::move(run));
 }
@@ -366,14 +375,21 @@ TForm1::Run TForm1::PreparePaneRun() {
     }
     files.kept = true;
     auto output = std::make_shared<std::string>();
-    return {.work =
-                [this, output, first = files.first, second = files.second,
-                 dbase = WindowDbaseOptions()] {
-                    RemoveWorkFiles removing{first, second};
-                    ConvertFile(*conversion_, first, second, dbase);
-                    *output = ReadFileBytes(second, static_cast<std::size_t>(FileSizeOf(second)));
-                },
+    Run run{.work = {},
             .then = [this, output] { Memo2->ShowBytes(*output, Memo2->Format().encoding); }};
+    // Out of UTF-8, what the target lacks and what is no UTF-8 stays as it was: the
+    // status line says how much and where the first stands.
+    const Encoding target = FindConversion(conversion_->ConversionNumber)->target;
+    run.work = [this, output, note = run.note, target, first = files.first, second = files.second,
+                dbase = WindowDbaseOptions()] {
+        RemoveWorkFiles removing{first, second};
+        ConvertFile(*conversion_, first, second, dbase);
+        *output = ReadFileBytes(second, static_cast<std::size_t>(FileSizeOf(second)));
+        if (conversion_->Kept) {
+            *note = "Převod: " + UnconvertedMessage(*conversion_->Kept, target);
+        }
+    };
+    return run;
 }
 
 void TForm1::FinalReset(const QString& keptTitle) {

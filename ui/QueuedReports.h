@@ -91,6 +91,12 @@ public:
     void Skipped(const std::string& file, Skip reason) override {
         Post([this, file, reason] { shown_.Skipped(file, reason); });
     }
+    void KeptUnconverted(const std::string& file, Encoding target, const Unconverted& kept,
+                         bool refused) override {
+        Post([this, file, target, kept, refused] {
+            shown_.KeptUnconverted(file, target, kept, refused);
+        });
+    }
     void Failed(const FileError& error) override {
         Post([this, error] { shown_.Failed(error); });
     }

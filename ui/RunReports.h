@@ -21,10 +21,16 @@ public:
             binaries.push_back(ShownName(file));
         }
     }
+    void KeptUnconverted(const std::string& file, Encoding target, const Unconverted& kept,
+                         bool /*refused*/) override {
+        unconverted.push_back("\"" + ShownName(file) + "\": " +
+                              QString::fromStdString(UnconvertedMessage(kept, target)));
+    }
     void Failed(const FileError& error) override { failure = QString::fromLocal8Bit(error.what()); }
 
-    QString failure;      // the failure a run reported, until it is shown
-    QStringList binaries; // binary files the run passed over, until they are told
+    QString failure;         // the failure a run reported, until it is shown
+    QStringList binaries;    // binary files the run passed over, until they are told
+    QStringList unconverted; // files with what they could not convert, until told
 
 private:
     TForm1& window_;

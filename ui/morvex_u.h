@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -190,6 +191,8 @@ private:
     struct Run {
         std::function<void()> work;
         std::function<void()> then;
+        // Shown in the status line once the run has ended: what it could not convert.
+        std::shared_ptr<std::string> note = std::make_shared<std::string>();
     };
     // The pane conversion: the input pane goes into WorkFile1 and is detected here, the
     // worker converts it, the output pane shows it after. No work: nothing to convert.

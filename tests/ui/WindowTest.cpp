@@ -130,6 +130,26 @@ private slots:
                              "ručně a přiřaďte mu prava RWC!"});
     }
 
+    void paneModeTellsWhatTheTargetLacks() {
+        // Out of UTF-8 a character Windows 1250 lacks stays as it was, and the status
+        // line says so once the run has ended.
+        RadioButton20(window)->setChecked(true); // source UTF-8
+        RadioButton4(window)->setChecked(true);  // target Windows 1250
+        Memo1(window)->setPlainText("Žluť\nkůň ☺ a ☺");
+        BitBtn1(window)->click();
+        window->WaitForRun();
+        QCOMPARE(StatusBar1(window)->text(),
+                 QString("Převod: 2 znaky nemají v kódování WINDOWS 1250 obdobu (první na řádku "
+                         "2, sloupci 5), ponechány jako UTF-8"));
+        QVERIFY(
+            window->PaneBytes(Memo2(window)).starts_with("\x8Elu\x9D\r\nk\xF9\xF2 \xE2\x98\xBA"));
+        // A text that converts whole leaves the line empty.
+        Memo1(window)->setPlainText("Žluť");
+        BitBtn1(window)->click();
+        window->WaitForRun();
+        QCOMPARE(StatusBar1(window)->text(), QString());
+    }
+
     void paneModeConvertsIntoTheOutputPane() {
         // Typed text is text: the input pane writes it in the source encoding (ISO
         // 8859-2 at start), the output pane shows the Latin II bytes as the same text.
@@ -204,6 +224,19 @@ private slots:
                  fs::perms::owner_all | fs::perms::group_read);
         QVERIFY(RadioButton13(window)->isChecked());
         QVERIFY(Edit1(window)->text().isEmpty() && Edit2(window)->text().isEmpty());
+    }
+
+    void fileModeTellsWhatTheTargetLacks() {
+        WriteFile(*dir / "text.txt", "Žluť ☺\n");
+        PickFile(*dir / "text.txt");
+        RadioButton4(window)->setChecked(true); // target Windows 1250, the source detected
+        BitBtn1(window)->click();
+        window->WaitForRun();
+        QCOMPARE(ReadFile(*dir / "text.txt"), Bytes("\x8Elu\x9D \xE2\x98\xBA\n"));
+        QCOMPARE(StatusBar1(window)->text(),
+                 "\"" + Q(*dir / "text.txt") +
+                     "\": 1 znak nemá v kódování WINDOWS 1250 obdobu (první na řádku 1, sloupci "
+                     "6), ponechán jako UTF-8");
     }
 
     void fileModeLeavesAFileWhoseBackupNameIsTaken() {
