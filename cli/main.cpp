@@ -114,9 +114,15 @@ void PrintUsage(std::FILE* stream) {
         "  -r, --recursive    i podsložky (symbolické odkazy na složky se nesledují);\n"
         "                     maska platí pro jména na každé úrovni\n"
         "  -k, --keep-date    převedený soubor si ponechá čas změny původního\n"
-        "  --no-charset       nedeklarovat UTF-8 ve stránkách (.html, .htm, .php...)\n"
-        "                     převedených do UTF-8\n"
         "  --keep-index       v tabulkách dBASE ponechat příznak indexu\n"
+        "Volby převodu:\n"
+        "  --no-charset       nedeklarovat UTF-8 v dokumentech převedených do UTF-8\n"
+        "                     (stránky .html .php..., XML .xml .svg..., styly .css)\n"
+        "  --html, --xml, --css  cíl ZDROJ CÍL KÓD je stránka, XML nebo styl, ať se\n"
+        "                     jmenuje jakkoli (i -): deklarovat v něm UTF-8\n"
+        "  --strict           z UTF-8 odmítnout soubor se znakem, který cílové kódování\n"
+        "                     nemá, nebo s bajtem, který není UTF-8 (jinak zůstanou\n"
+        "                     beze změny a ohlásí se jejich počet a místo prvního)\n"
         "Další volby:\n"
         "  -q, --quiet        hlásit jen chyby a odmítnuté soubory\n"
         "  -v, --verbose      řádek o každém souboru: převeden, beze změny, přeskočen\n"
@@ -135,7 +141,8 @@ void PrintUsage(std::FILE* stream) {
         "Návratový kód: 0 každý soubor převeden, beze změny nebo přeskočen podle pravidla\n"
         "(binární, symbolický odkaz, podsložka bez -r, záloha); 1 některý soubor nelze\n"
         "číst nebo zapsat, chybí nebo maska nic nenašla; 2 některý soubor odmítnut\n"
-        "(obsazené jméno zálohy, soubor .bak, dBASE do UTF-8, kódování nenalezeno)\n"
+        "(obsazené jméno zálohy, soubor .bak, dBASE do UTF-8, kódování nenalezeno,\n"
+        "deklaraci kódování nelze přepsat celou, znak mimo cíl s --strict)\n"
         "a žádný neselhal, nebo neznámý kód či chybné parametry.\n",
         static_cast<int>(codes.size()), codes.data(),
         EncodingLetters(CharacterCount(codes)).c_str(), DetectingCodes().c_str());
