@@ -26,6 +26,22 @@ std::uint64_t Characters(const std::uint8_t* in, std::size_t from, std::size_t t
     return characters;
 }
 
+// The line ends in in[0, n). Counted 255 bytes at a time into one byte, which the
+// compiler keeps in vector lanes of bytes: a count of 64-bit lanes takes several
+// times as long, and this runs over every span until the first byte kept.
+std::uint64_t CountLineEnds(const std::uint8_t* in, std::size_t n) {
+    std::uint64_t total = 0;
+    for (std::size_t at = 0; at < n; at += 255) {
+        const std::size_t end = std::min(n, at + 255);
+        std::uint8_t count = 0;
+        for (std::size_t k = at; k < end; ++k) {
+            count = static_cast<std::uint8_t>(count + (in[k] == '\n'));
+        }
+        total += count;
+    }
+    return total;
+}
+
 } // namespace
 
 void DecodeUtf8Stage::Follow(const std::uint8_t* in, std::size_t n) {
@@ -39,7 +55,7 @@ void DecodeUtf8Stage::Follow(const std::uint8_t* in, std::size_t n) {
     }
     const std::size_t end = first ? static_cast<std::size_t>(*first - offset_) : n;
     const auto* last = static_cast<const std::uint8_t*>(::memrchr(in, '\n', end));
-    lines_ += static_cast<std::uint64_t>(std::count(in, in + end, std::uint8_t{'\n'}));
+    lines_ += CountLineEnds(in, end);
     if (last != nullptr) {
         columns_ = Characters(in, static_cast<std::size_t>(last - in) + 1, end);
     } else {

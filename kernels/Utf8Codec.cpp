@@ -268,6 +268,13 @@ std::uint8_t Utf8Decoder::ThreeByteCharacter(std::uint32_t character) const {
 std::size_t Utf8Decoder::DecodeAt(const std::uint8_t* p, std::size_t available, std::uint8_t*& out,
                                   std::uint64_t offset) {
     const std::uint8_t lead = p[0];
+    // Most of a Czech or Slovak text: a letter of two bytes the target has.
+    if (lead >= 0xC2 && lead <= 0xDF && available >= 2 && (p[1] & 0xC0) == 0x80) {
+        if (const std::uint8_t byte = twoByte_[((lead & 0x1F) << 6 | (p[1] & 0x3F)) - 0x80]) {
+            *out++ = byte;
+            return 2;
+        }
+    }
     const std::size_t length = lead < 0xC2   ? 0
                                : lead < 0xE0 ? 2
                                : lead < 0xF0 ? 3
@@ -312,13 +319,11 @@ std::size_t Utf8Decoder::DecodeWindow(const std::uint8_t* window, std::uint8_t*&
                                       std::uint64_t offset) {
     std::size_t from = 0;
     // Every byte of 0x80 or more that no sequence before it took.
-    for (std::uint64_t mask = InRange(window, 0x80, 0x80); mask != 0; mask &= mask - 1) {
+    for (std::uint64_t mask = InRange(window, 0x80, 0x80); mask != 0;) {
         const std::size_t k = LowestBit(mask);
-        if (k < from) {
-            continue;
-        }
         out = CopyShort(out, window + from, k - from);
         from = k + DecodeAt(window + k, 4, out, offset + k);
+        mask = from < kWindow ? mask & (~std::uint64_t{0} << from) : 0;
     }
     if (from < kWindow) {
         out = CopyShort(out, window + from, kWindow - from);
