@@ -1,7 +1,7 @@
 // Fuzzes the span kernels: encoding any bytes into UTF-8 and decoding them gives the
 // same bytes back, every byte map path agrees with the table and keeps the length, the
-// vector paths agree with the portable ones, and decoding and line ends give the same
-// output however the input is cut.
+// vector paths agree with the portable ones (in what decoding keeps and counts, too),
+// and decoding and line ends give the same output however the input is cut.
 
 #include "kernels/ByteMap.h"
 #include "kernels/Encodings.h"
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace morvex;
@@ -38,24 +39,38 @@ void Check(bool condition) {
     }
 }
 
-std::vector<std::uint8_t> DecodeInSpans(const CodePage& page, const std::uint8_t* in, std::size_t n,
-                                        std::size_t span, KernelPath path = ActiveKernelPath()) {
+// The decoded bytes, and what the decoder kept with where the first of it stands.
+struct Decoded {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t lacking = 0;
+    std::uint64_t invalid = 0;
+    std::optional<std::uint64_t> first;
+    bool firstInvalid = false;
+    bool operator==(const Decoded&) const = default;
+};
+
+Decoded DecodeInSpans(const CodePage& page, const std::uint8_t* in, std::size_t n, std::size_t span,
+                      KernelPath path = ActiveKernelPath()) {
     Utf8Decoder decoder(page);
     decoder.UsePath(path);
-    std::vector<std::uint8_t> out(n + 2);
+    std::vector<std::uint8_t> out(n + 3);
     std::size_t length = 0;
     for (std::size_t at = 0; at < n; at += span) {
         // Each span gets a buffer of exactly its own bound so overruns show.
         std::size_t size = std::min(span, n - at);
-        std::vector<std::uint8_t> part(size + 2);
+        std::vector<std::uint8_t> part(size + 3);
         std::size_t written = decoder.Decode(in + at, size, part.data());
-        Check(written <= size + 2);
+        Check(written <= size + 3 && length + written <= n);
         std::memcpy(out.data() + length, part.data(), written);
         length += written;
     }
     length += decoder.Finish(out.data() + length);
+    Check(length <= n);
     out.resize(length);
-    return out;
+    const KeptBytes& kept = decoder.Kept();
+    // Whatever is kept is counted: nothing kept, nothing counted, and the reverse.
+    Check(kept.first.has_value() == (kept.lacking + kept.invalid > 0));
+    return {out, kept.lacking, kept.invalid, kept.first, kept.firstInvalid};
 }
 
 std::vector<std::uint8_t> Encode(const CodePage& page, const std::uint8_t* in, std::size_t n,
@@ -113,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Any bytes: encoded into UTF-8 and decoded, however cut, they come back.
     const std::vector<std::uint8_t> utf8 = Encode(*encoding.page, data, size);
-    Check(DecodeInSpans(*encoding.page, utf8.data(), utf8.size(), span) == input);
+    const Decoded back = DecodeInSpans(*encoding.page, utf8.data(), utf8.size(), span);
+    Check(back.bytes == input && !back.first);
 
     // Any input: every byte map path gives the table's bytes, length kept.
     ByteMap map(*encoding.table, *other.table);
@@ -128,11 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Any input: the vector paths of the UTF-8 kernels agree with the portable ones.
-    if (KernelPathSupported(KernelPath::Avx512)) {
-        Check(DecodeInSpans(*encoding.page, data, size, size + 1, KernelPath::Avx512) ==
-              DecodeInSpans(*encoding.page, data, size, size + 1, KernelPath::Scalar));
-        Check(Encode(*encoding.page, data, size, KernelPath::Avx512) ==
-              Encode(*encoding.page, data, size, KernelPath::Scalar));
+    // What each keeps, and where, too.
+    for (KernelPath path : {KernelPath::Avx2, KernelPath::Avx512}) {
+        if (KernelPathSupported(path)) {
+            Check(DecodeInSpans(*encoding.page, data, size, size + 1, path) ==
+                  DecodeInSpans(*encoding.page, data, size, size + 1, KernelPath::Scalar));
+            Check(Encode(*encoding.page, data, size, path) ==
+                  Encode(*encoding.page, data, size, KernelPath::Scalar));
+        }
     }
 
     // Any input: decoding and Windows-to-Linux line ends do not depend on the spans.
