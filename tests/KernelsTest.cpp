@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace morvex {
 namespace {
@@ -147,6 +148,14 @@ std::size_t WellFormedLength(const Bytes& in, std::size_t i) {
         return row.length;
     }
     return 0;
+}
+
+Bytes Joined(std::initializer_list<std::string_view> parts) {
+    Bytes joined;
+    for (const std::string_view part : parts) {
+        joined += part;
+    }
+    return joined;
 }
 
 // What a decoder into a code page keeps: each well-formed character the page lacks,
@@ -420,8 +429,8 @@ TEST_P(EveryPath, Utf8DecoderCountsWhatItKeepsWhateverTheSpans) {
     for (const Page& target : kPages) {
         for (std::uint32_t seed = 1; seed <= 3; ++seed) {
             const Bytes clean = Encode(LetterHeavyText(*target.table, 3000, seed), *target.page);
-            Bytes text = clean + "\xE2\x98\xBA" + clean + "\xF0\x9F\x98\x80\xC3" + clean +
-                         test::RandomBytes(300, seed) + clean + "\xE2\x98";
+            const Bytes text = Joined({clean, "\xE2\x98\xBA", clean, "\xF0\x9F\x98\x80\xC3", clean,
+                                       test::RandomBytes(300, seed), clean, "\xE2\x98"});
             const KeptBytes expected = ReferenceKept(text, *target.page);
             for (std::size_t span : {1, 2, 3, 63, 64, 65, 66, 129, 1000, 100000}) {
                 KeptBytes kept;
@@ -435,7 +444,7 @@ TEST_P(EveryPath, Utf8DecoderCountsWhatItKeepsWhateverTheSpans) {
             KeptBytes kept;
             Decode(clean, *target.page, 100000, path, &kept);
             EXPECT_FALSE(kept.first) << target.name;
-            const Bytes one = clean + "\xE2\x98\xBA" + clean;
+            const Bytes one = Joined({clean, "\xE2\x98\xBA", clean});
             Decode(one, *target.page, 4096, path, &kept);
             EXPECT_EQ(kept.lacking, 1u) << target.name;
             EXPECT_EQ(kept.invalid, 0u) << target.name;
@@ -445,8 +454,8 @@ TEST_P(EveryPath, Utf8DecoderCountsWhatItKeepsWhateverTheSpans) {
         // stray continuation byte.
         const Bytes plain(200, 'a');
         KeptBytes kept;
-        Decode(plain + "\xF0\x9F\x98\x80" + plain + "\xBF" + plain, *target.page, 100000, path,
-               &kept);
+        Decode(Joined({plain, "\xF0\x9F\x98\x80", plain, "\xBF", plain}), *target.page, 100000,
+               path, &kept);
         EXPECT_EQ(kept.lacking, 1u) << target.name;
         EXPECT_EQ(kept.invalid, 1u) << target.name;
         EXPECT_EQ(kept.first, plain.size()) << target.name;
