@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole && document.size() <= kDeclarationHead) {
         // A document within the head: what the scan of all of it finds is rewritten,
         // and nothing else changes.
-        const DeclarationScan scan =
-            ScanDeclarations(document, kind, kDeclarationHead, Rest::None);
+        const DeclarationScan scan = ScanDeclarations(document, kind, kDeclarationHead, Rest::None);
         std::string expected;
         std::size_t from = 0;
         for (const LabelRange& label : scan.labels) {
