@@ -332,9 +332,9 @@ void TForm1::BitBtn1Click() {
         // The pane's own note; or, of files converted in place, the first and how many.
         const QStringList files = std::exchange(reports_->unconverted, {});
         if (note->empty() && !files.isEmpty()) {
-            *note = (files.size() == 1 ? files.front()
-                                       : files.front() + QString(" (a další soubory: %1)")
-                                                             .arg(files.size() - 1))
+            *note = (files.size() == 1
+                         ? files.front()
+                         : files.front() + QString(" (a další soubory: %1)").arg(files.size() - 1))
                         .toStdString();
         }
         progress_->ShowStatus(*note);

@@ -23,8 +23,8 @@ public:
     }
     void KeptUnconverted(const std::string& file, Encoding target, const Unconverted& kept,
                          bool /*refused*/) override {
-        unconverted.push_back("\"" + ShownName(file) + "\": " +
-                              QString::fromStdString(UnconvertedMessage(kept, target)));
+        unconverted.push_back("\"" + ShownName(file) +
+                              "\": " + QString::fromStdString(UnconvertedMessage(kept, target)));
     }
     void Failed(const FileError& error) override { failure = QString::fromLocal8Bit(error.what()); }
 
