@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "jobs/ConversionCodes.h"
 #include "jobs/InPlaceRun.h"
+#include "jobs/ThreeParameterRun.h"
 #include "tools/Folder.h"
 #include "tools/Replacement.h"
 #include "tools/Temporaries.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -47,6 +49,7 @@ struct FileSystemAbilities {
     std::atomic<int> failBackupRemoval{0};   // an errno value for unlinking a ".bak"
     std::atomic<int> signalWhileLinking{0};  // a signal raised inside linkat
     std::atomic<int> signalAfterCreating{0}; // a signal raised once openat created a file
+    std::atomic<int> failNextDataSync{0};    // an errno value for fdatasync
 };
 FileSystemAbilities gAbilities;
 
@@ -78,6 +81,14 @@ extern "C" int openat(int folder, const char* name, int flags, ...) {
         }
     }
     return fd;
+}
+
+extern "C" int fdatasync(int fd) {
+    if (const int error = gAbilities.failNextDataSync.exchange(0); error != 0) {
+        errno = error;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fdatasync, fd));
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
@@ -547,6 +558,50 @@ TEST_F(Faults, ABackupThatCannotBeRemovedAfterAFailedCommitIsReported) {
     EXPECT_EQ(RunInPlace(conversion, dir / "text.txt", request, again).converted, 1);
     EXPECT_EQ(ReadFile(dir / "text.bak"), LetterText(100));
     EXPECT_EQ(test::FolderListing(dir.Path()).size(), 2u);
+}
+
+// A rename or a sync that fails at the commit is told with the file's name, in
+// place with and without a backup and from SOURCE TARGET CODE alike.
+TEST_F(Faults, AFailedCommitNamesItsFile) {
+    struct Case {
+        const char* name;
+        std::atomic<int>& fault;
+        std::optional<BackupNaming> inPlace; // else SOURCE TARGET CODE
+    };
+    const std::vector<Case> cases = {
+        {"rename with a backup", gAbilities.failNextRename, BackupNaming{}},
+        {"rename without", gAbilities.failNextRename, BackupNaming{BackupNaming::Kind::None, ""}},
+        {"rename of a new file", gAbilities.failNextRename, std::nullopt},
+        {"sync of a new file", gAbilities.failNextDataSync, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "text.txt", LetterText(100));
+        SilentProgressView view;
+        Conversion conversion(view);
+        test::RecordingObserver observer;
+        c.fault = EIO;
+        if (c.inPlace) {
+            const RunRequest request{
+                .source = Encoding::W, .target = Encoding::L, .backup = *c.inPlace};
+            EXPECT_EQ(RunInPlace(conversion, dir / "text.txt", request, observer).failed, 1)
+                << c.name;
+        } else {
+            EXPECT_EQ(RunThreeParameters(conversion, dir / "text.txt", dir / "out.txt", "WL", {},
+                                         observer),
+                      ThreeParameterOutcome::Failed)
+                << c.name;
+        }
+        c.fault = 0;
+        ASSERT_EQ(observer.failures.size(), 1u) << c.name;
+        const std::string named = c.inPlace ? dir / "text.txt" : dir / "out.txt";
+        EXPECT_NE(observer.failures[0].find("\"" + named + "\""), std::string::npos)
+            << c.name << ": " << observer.failures[0];
+        EXPECT_NE(observer.failures[0].find(std::strerror(EIO)), std::string::npos)
+            << c.name << ": " << observer.failures[0];
+        EXPECT_EQ(ReadFile(dir / "text.txt"), LetterText(100)) << c.name;
+        std::filesystem::remove(dir / "text.bak");
+        EXPECT_EQ(test::FolderListing(dir.Path()).size(), 1u) << c.name;
+    }
 }
 
 TEST_F(Faults, ANameThatHoldsItsOwnBackupFromAnInterruptedCommitIsConverted) {

@@ -270,8 +270,9 @@ Replacement Replacement::InPlaceOf(std::shared_ptr<const Folder> folder, const s
 void Replacement::SyncData() {
     if (::fdatasync(output_.Descriptor()) != 0 && errno != EINVAL) {
         const int error = errno;
+        std::string name = output_.Name(); // Discard closes the output, its name too
         Discard();
-        throw FileError(output_.Name(), error);
+        throw FileError(std::move(name), error);
     }
 }
 
@@ -295,8 +296,9 @@ void Replacement::Commit() {
     const SignalsHeld held;
     if (!RenameIntoPlace()) {
         const int error = errno;
+        std::string name = output_.Name(); // Discard closes the output, its name too
         Discard();
-        throw FileError(output_.Name(), error);
+        throw FileError(std::move(name), error);
     }
     temporary_.clear();
     registration_ = TemporaryRegistration();
@@ -305,7 +307,8 @@ void Replacement::Commit() {
 bool Replacement::CommitKeepingBackup(const std::string& backup, const struct stat& original) {
     Close();
     const int fd = folder_->Descriptor();
-    const std::string& shown = output_.Name();
+    // A copy: Discard closes the output, its name too, and every message names it.
+    const std::string shown = output_.Name();
     const std::string backupShown = folder_->PathOf(backup);
     // Every name below changes with signals held off: a signal ends the program with
     // the target and its backup as they were, or as they are after the commit.
