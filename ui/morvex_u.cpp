@@ -332,9 +332,9 @@ QGroupBox* TForm1::CreateOutputHalf() {
     CheckBox3 = Add(commands, Named<QCheckBox>("CheckBox3", "zruš index"));
     CheckBox3->setChecked(true);
     CheckBox5 = Add(commands, Named<QCheckBox>("CheckBox5", "html, PHP"));
-    CheckBox5->setToolTip("Při převodu do UTF-8 deklaruje UTF-8 ve stránkách HTML a PHP (meta "
-                          "charset, header()), v souborech XML (encoding) a ve stylech CSS "
-                          "(@charset)");
+    CheckBox5->setToolTip("Při převodu do UTF-8 deklaruje UTF-8: ve stránkách HTML a PHP <meta "
+                          "charset=\"utf-8\"> a header(), v souborech XML encoding=\"utf-8\", "
+                          "ve stylech CSS @charset \"utf-8\";");
     CheckBox5->setChecked(true);
 
     // The output's modes follow the input's; the user does not choose them.
