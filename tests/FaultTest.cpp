@@ -25,7 +25,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <sys/mount.h>
@@ -50,6 +52,9 @@ struct FileSystemAbilities {
     std::atomic<int> signalWhileLinking{0};  // a signal raised inside linkat
     std::atomic<int> signalAfterCreating{0}; // a signal raised once openat created a file
     std::atomic<int> failNextDataSync{0};    // an errno value for fdatasync
+    // Run once when a batch syncs its file system: a change made while files wait.
+    std::function<void()> beforeSync;
+    std::mutex beforeSyncLock;
 };
 FileSystemAbilities gAbilities;
 
@@ -83,7 +88,24 @@ extern "C" int openat(int folder, const char* name, int flags, ...) {
     return fd;
 }
 
+void RunBeforeSync() {
+    std::function<void()> action;
+    {
+        const std::lock_guard lock(gAbilities.beforeSyncLock);
+        action = std::exchange(gAbilities.beforeSync, nullptr);
+    }
+    if (action) {
+        action();
+    }
+}
+
+extern "C" int syncfs(int fd) {
+    RunBeforeSync();
+    return static_cast<int>(::syscall(SYS_syncfs, fd));
+}
+
 extern "C" int fdatasync(int fd) {
+    RunBeforeSync();
     if (const int error = gAbilities.failNextDataSync.exchange(0); error != 0) {
         errno = error;
         return -1;
@@ -558,6 +580,70 @@ TEST_F(Faults, ABackupThatCannotBeRemovedAfterAFailedCommitIsReported) {
     EXPECT_EQ(RunInPlace(conversion, dir / "text.txt", request, again).converted, 1);
     EXPECT_EQ(ReadFile(dir / "text.bak"), LetterText(100));
     EXPECT_EQ(test::FolderListing(dir.Path()).size(), 2u);
+}
+
+// An original changed while its new text waits for the batch's sync is never
+// replaced: whatever the change, the file keeps it, no backup is made, and the
+// failure names the file.
+TEST_F(Faults, AnOriginalChangedWhileItWaitsIsNeverReplaced) {
+    const std::string file = dir / "text.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Bytes after;
+    };
+    const Bytes text = LetterText(100);
+    const std::vector<Case> cases = {
+        {"append", [&] { std::ofstream(file, std::ios::app) << "more"; }, text + "more"},
+        {"rewrite in place, same size",
+         [&] {
+             std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+             out << "X";
+         },
+         "X" + text.substr(1)},
+        {"truncate", [&] { std::filesystem::resize_file(file, 10); }, text.substr(0, 10)},
+        {"chmod", [&] { ::chmod(file.c_str(), 0600); }, text},
+    };
+    // A file alone (synced by itself) and one of a folder's batch (synced with its
+    // file system).
+    for (const bool folder : {false, true}) {
+        for (const Case& c : cases) {
+            std::filesystem::remove_all(dir.Path());
+            std::filesystem::create_directory(dir.Path());
+            WriteFile(file, text);
+            ::chmod(file.c_str(), 0644);
+            if (folder) {
+                WriteFile(dir / "other.txt", text);
+            }
+            {
+                const std::lock_guard lock(gAbilities.beforeSyncLock);
+                gAbilities.beforeSync = c.change;
+            }
+            SilentProgressView view;
+            Conversion conversion(view);
+            test::RecordingObserver observer;
+            const RunRequest request{.source = Encoding::W, .target = Encoding::L};
+            const RunOutcome outcome =
+                folder ? RunDirectory(conversion, dir / "*.txt", request, observer)
+                       : RunInPlace(conversion, file, request, observer);
+            EXPECT_EQ(outcome.failed, 1) << c.name;
+            EXPECT_EQ(outcome.converted, folder ? 1 : 0) << c.name;
+            EXPECT_TRUE(ReadFile(file) == c.after) << c.name;
+            ASSERT_EQ(observer.failures.size(), 1u) << c.name;
+            EXPECT_NE(observer.failures[0].find("\"" + file + "\": soubor se během převodu změnil"),
+                      std::string::npos)
+                << c.name << ": " << observer.failures[0];
+            // No backup of it, no temporary.
+            EXPECT_EQ(test::FolderListing(dir.Path()).size(), folder ? 3u : 1u) << c.name;
+        }
+    }
+    // Unchanged, it converts.
+    WriteFile(file, text);
+    SilentProgressView view;
+    Conversion conversion(view);
+    test::RecordingObserver observer;
+    const RunRequest request{.source = Encoding::W, .target = Encoding::L};
+    EXPECT_EQ(RunInPlace(conversion, file, request, observer).converted, 1);
 }
 
 // A rename or a sync that fails at the commit is told with the file's name, in

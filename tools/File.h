@@ -87,6 +87,18 @@ inline bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// True when `now` is the file `before` was, with nothing changed since: its size,
+// modification and change times (the change time moves with any write, truncation,
+// chmod, chown or ACL), mode and owner.
+inline bool SameState(const struct stat& now, const struct stat& before) {
+    return SameFile(now, before) && now.st_size == before.st_size &&
+           now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+           now.st_ctim.tv_nsec == before.st_ctim.tv_nsec && now.st_mode == before.st_mode &&
+           now.st_uid == before.st_uid && now.st_gid == before.st_gid;
+}
+
 // Removes a file; false when it could not be removed (a missing file included).
 bool RemoveFile(const std::string& name) noexcept;
 

@@ -314,8 +314,11 @@ bool Replacement::CommitKeepingBackup(const std::string& backup, const struct st
     // the target and its backup as they were, or as they are after the commit.
     const SignalsHeld held;
     try {
+        // The original as it was read, or it stays: a change made while the new text
+        // waited (an append, a truncation, a chmod) would be lost. From here to the
+        // rename below only the checks of the owner's rights run.
         const std::optional<struct stat> now = folder_->Status(target_);
-        if (!now || !SameFile(*now, original)) {
+        if (!now || !SameState(*now, original)) {
             throw FileError(shown, "soubor se během převodu změnil, nepřepsán");
         }
         // Known before any name changes: a backup link made here could not be removed.

@@ -66,9 +66,9 @@ public:
     // the name `backup` too (a hard link where the file system has them, else a
     // rename that never replaces a file), then renames the new file over the target.
     // `original` is the status of the file that was converted: a target that is no
-    // longer that file is a failure. A backup name that already holds that very file
-    // (left by a commit that a power cut interrupted) counts as the backup. False,
-    // with nothing changed, when `backup` is taken by another file. Throws
+    // longer that file, or that changed since (SameState), is a failure and stays. A backup name
+    // that already holds that very file (left by a commit that a power cut interrupted) counts as
+    // the backup. False, with nothing changed, when `backup` is taken by another file. Throws
     // FileError; the folder then holds what it held before, or the message says
     // what stayed. An empty `backup` keeps none: the new file replaces the target.
     bool CommitKeepingBackup(const std::string& backup, const struct stat& original);
