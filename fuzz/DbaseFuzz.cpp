@@ -48,9 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             WriteOutcome::Written) {
             std::abort();
         }
-    } catch (const FileError&) {
+    } catch (const BadDbaseTable&) {
         if (::stat(target.c_str(), &st) == 0) {
             std::abort(); // a refused table leaves no target
+        }
+        return 0;
+    } catch (const FileError&) {
+        if (::stat(target.c_str(), &st) == 0) {
+            std::abort(); // nor does a failed one
         }
         return 0;
     }

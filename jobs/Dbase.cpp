@@ -76,6 +76,12 @@ DbaseLayout ReadDbaseLayout(std::span<const std::uint8_t> header) {
         layout.problem = "unknown table type";
         return layout;
     }
+    // A header whose length runs past the end of the file holds no records to convert:
+    // the table is cut off, or no table.
+    if (header.size() < Little(header, kHeaderLengthOffset, 2)) {
+        layout.problem = "the header runs past the end of the file";
+        return layout;
+    }
     layout.records = Little(header, kRecordCountOffset, 4);
     layout.recordLength = Little(header, kRecordLengthOffset, 2);
     // dBASE 7 has a longer header and longer field descriptors.
@@ -166,7 +172,7 @@ StreamFrame::HeadStep DbaseHeaderStep(const DbaseOptions& options,
         CopyHeader(options, input, output, buffer, header);
         *layout = ReadDbaseLayout(header);
         if (!layout->problem.empty()) {
-            throw FileError(input.Name(), std::string(kBadDbaseMessage));
+            throw BadDbaseTable{};
         }
     };
 }

@@ -22,6 +22,10 @@ inline constexpr std::string_view kBadDbaseMessage =
     "Tabulku dBASE nelze převést: neznámý typ tabulky, nebo délka záznamu neodpovídá "
     "jejím polím!";
 
+// Thrown by the header step of a table it cannot read (kBadDbaseMessage): a refusal,
+// whether the table came from a file or a stream.
+struct BadDbaseTable {};
+
 // Where the text of a table's records stands: only its character fields are
 // converted; numbers, dates, binary fields, the deletion flag and the end mark are
 // copied as they are.

@@ -256,6 +256,9 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
         return Count(batch_.Add(std::move(replacement), backup, original, !request_.keepGoing));
     } catch (const FileError& error) {
         return Failed(error);
+    } catch (const BadDbaseTable&) {
+        Refuse(Refusal::BadDbase, file);
+        return directory_;
     } catch (const DeclarationCut&) {
         Refuse(Refusal::DeclarationCut, file);
         return directory_;

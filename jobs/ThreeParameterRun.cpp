@@ -137,6 +137,11 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
     } catch (const FileError& error) {
         observer.Failed(error);
         return ThreeParameterOutcome::Failed;
+    } catch (const BadDbaseTable&) {
+        // From a stream, or an empty file: seen only as its header is copied. A target
+        // file stays as it was.
+        observer.Refused(Refusal::BadDbase, source);
+        return ThreeParameterOutcome::BadDbase;
     } catch (const DeclarationCut&) {
         // Held back until its head was scanned: nothing was written, to a file or a
         // stream.

@@ -250,6 +250,14 @@ TEST_F(Cli, ADbaseTableIntoUtf8IsRefusedBeforeAnythingIsWritten) {
     test::RunResult inPlace = RunProgram({kMorvex, "-i", "WL", dir / "bad.dbf"});
     EXPECT_NE(inPlace.err.find("Tabulku dBASE nelze převést"), std::string::npos) << inPlace.err;
     EXPECT_EQ(ReadFile(dir / "bad.dbf"), unknown);
+    // The same status whatever the source: standard input, an empty file.
+    test::RunResult piped = RunProgram({kMorvex, "-", dir / "piped.dbf", "WL"}, unknown);
+    EXPECT_EQ(piped.status, 2) << piped.err;
+    EXPECT_NE(piped.err.find("Tabulku dBASE nelze převést"), std::string::npos) << piped.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "piped.dbf"));
+    WriteFile(dir / "empty.dbf", "");
+    EXPECT_EQ(RunProgram({kMorvex, dir / "empty.dbf", dir / "out2.dbf", "WL"}).status, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out2.dbf"));
 }
 
 TEST_F(Cli, AnOldLettersOnlyFileComesBackAsItWas) {

@@ -206,7 +206,14 @@ TEST_F(FileJob, DbaseTablesItCannotReadAreRefusedBeforeAnythingIsWritten) {
                                                "abcd") +
                                          kNumbers});
     mismatched[10] = static_cast<char>(mismatched[10] + 1); // one byte more than the fields
-    for (const Bytes& table : {unknown, mismatched, Bytes("ab\xE1")}) {
+    // A header length past the end of the file: no record would be converted.
+    Bytes cut = test::DbaseTable(0x03, kFields,
+                                 {Bytes(" \x9E\xE1"
+                                        "abcd") +
+                                  kNumbers});
+    cut[8] = static_cast<char>(0xFF);
+    cut[9] = static_cast<char>(0x7F);
+    for (const Bytes& table : {unknown, mismatched, Bytes("ab\xE1"), cut, Bytes()}) {
         WriteFile(dir / "source.dbf", table);
         EXPECT_EQ(RunThree(dir / "source.dbf", dir / "out.dbf", "WL"),
                   ThreeParameterOutcome::BadDbase);
