@@ -99,11 +99,13 @@ void RunBeforeSync() {
     }
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
 extern "C" int syncfs(int fd) {
     RunBeforeSync();
     return static_cast<int>(::syscall(SYS_syncfs, fd));
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
 extern "C" int fdatasync(int fd) {
     RunBeforeSync();
     if (const int error = gAbilities.failNextDataSync.exchange(0); error != 0) {
