@@ -141,6 +141,10 @@ private:
     std::optional<LabelRange> Meta(std::size_t& p) const;
     // A PHP string literal at p: where its content stands; p moves past it.
     LabelRange StringLiteral(std::size_t& p) const;
+    // `opening` ("(" after a function's name, "," between arguments) and a string
+    // literal after it, spaces around: where the literal's content stands; p moves
+    // past it. Nothing when they do not follow p.
+    std::optional<LabelRange> StringArgument(std::size_t& p, char opening) const;
     std::optional<LabelRange> HeaderCall(std::size_t p) const;
     std::optional<LabelRange> IniSetCall(std::size_t p) const;
 
@@ -347,17 +351,25 @@ LabelRange Scanner::StringLiteral(std::size_t& p) const {
     return {from, p++};
 }
 
-// header("Content-Type: ...; charset=LABEL"), p just past "header".
-std::optional<LabelRange> Scanner::HeaderCall(std::size_t p) const {
+std::optional<LabelRange> Scanner::StringArgument(std::size_t& p, char opening) const {
     p = SkipSpaces(p);
-    if (At(p) != '(') {
+    if (At(p) != opening) {
         return std::nullopt;
     }
     p = SkipSpaces(p + 1);
     if (At(p) != '"' && At(p) != '\'') {
         return std::nullopt;
     }
-    const LabelRange literal = StringLiteral(p);
+    return StringLiteral(p);
+}
+
+// header("Content-Type: ...; charset=LABEL"), p just past "header".
+std::optional<LabelRange> Scanner::HeaderCall(std::size_t p) const {
+    const std::optional<LabelRange> argument = StringArgument(p, '(');
+    if (!argument) {
+        return std::nullopt;
+    }
+    const LabelRange literal = *argument;
     std::string content(text_.substr(literal.from, literal.to - literal.from));
     std::transform(content.begin(), content.end(), content.begin(), Lower);
     std::size_t at = 0;
@@ -387,27 +399,15 @@ std::optional<LabelRange> Scanner::HeaderCall(std::size_t p) const {
 
 // ini_set('default_charset', 'LABEL'), p just past "ini_set".
 std::optional<LabelRange> Scanner::IniSetCall(std::size_t p) const {
-    p = SkipSpaces(p);
-    if (At(p) != '(') {
+    const std::optional<LabelRange> name = StringArgument(p, '(');
+    if (!name || text_.substr(name->from, name->to - name->from) != "default_charset") {
         return std::nullopt;
     }
-    p = SkipSpaces(p + 1);
-    if (At(p) != '"' && At(p) != '\'') {
+    const std::optional<LabelRange> value = StringArgument(p, ',');
+    if (!value) {
         return std::nullopt;
     }
-    const LabelRange name = StringLiteral(p);
-    if (text_.substr(name.from, name.to - name.from) != "default_charset") {
-        return std::nullopt;
-    }
-    p = SkipSpaces(p);
-    if (At(p) != ',') {
-        return std::nullopt;
-    }
-    p = SkipSpaces(p + 1);
-    if (At(p) != '"' && At(p) != '\'') {
-        return std::nullopt;
-    }
-    const LabelRange label = Trimmed(text_, StringLiteral(p));
+    const LabelRange label = Trimmed(text_, *value);
     if (!NamesAnEncoding(text_.substr(label.from, label.to - label.from))) {
         return std::nullopt;
     }
