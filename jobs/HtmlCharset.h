@@ -2,6 +2,7 @@
 
 #include "Declarations.h"
 #include "Stage.h"
+#include "StreamFrame.h"
 
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace morvex {
 inline constexpr std::string_view kUtf8Label = "utf-8";
 // The head of a document that is searched for its declarations, and how far it grows
 // to hold the end of a declaration that starts in it.
-inline constexpr std::size_t kDeclarationHead = 31440;
+inline constexpr std::size_t kDeclarationHead = kBlockSize;
 inline constexpr std::size_t kDeclarationHeadBound = 65536;
 
 inline constexpr std::string_view kDeclarationCutMessage =
