@@ -826,5 +826,33 @@ TEST_F(Faults, OnAnExFatStickInPlaceKeepsEveryFileAndItsBackup) {
     EXPECT_EQ(test::FolderListing(folder), expected);
 }
 
+// SIGTERM that comes while another thread gives names (the window commits on its
+// worker) waits until that step ends: the cleanup never runs in the middle of it.
+TEST_F(Faults, ASignalWaitsForACommitStepOnAnotherThread) {
+    WriteFile(dir / "target", "old target");
+    const fs::path stepEnded = dir / "step-ended";
+    const int status = InChild([&] {
+        CleanUpTemporariesOnSignals();
+        std::atomic<bool> inStep{false};
+        std::thread worker([&] {
+            Replacement replacement = Replacement::Of(dir / "target");
+            const SignalsHeld step;
+            inStep = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            WriteFile(stepEnded, "");
+        });
+        while (!inStep) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(::getpid(), SIGTERM);
+        worker.join();
+        return 0; // not reached
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(test::FolderListing(dir.Path()),
+              (std::map<std::string, Bytes>{{"step-ended", ""}, {"target", "old target"}}));
+}
+
 } // namespace
 } // namespace morvex

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <shared_mutex>
 #include <unistd.h>
 #include <utility>
 
@@ -19,60 +22,117 @@ struct Temporary {
     char name[1]; // NOLINT(modernize-avoid-c-arrays): followed by the rest of the name
 };
 
-// Written by the program, read by a signal handler: only lock-free atomics and
-// memory that stays valid while it is registered.
+// Taken and given back under SignalsHeld, read by the cleanup once no step runs.
 std::array<std::atomic<Temporary*>, TemporaryRegistration::kCapacity> gTemporaries{};
 
-sigset_t CleanedUpSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&signals, signal);
+// Each step under SignalsHeld shares it; the cleanup of a signal takes it whole.
+std::shared_mutex gSteps;
+// The signal that came, or 0: set by the handler, which is all it does besides
+// waking the cleanup through the pipe.
+std::atomic<int> gSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+int gWake[2] = {-1, -1};
+// The process that set the handlers up: a child forked from it has no cleanup
+// thread, and dies at once.
+pid_t gProgram = 0;
+
+extern "C" void NoteSignal(int signal) {
+    const int saved = errno;
+    if (::getpid() != gProgram) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        errno = saved;
+        return;
     }
-    return signals;
+    int none = 0;
+    gSignal.compare_exchange_strong(none, signal);
+    const char wake = 0;
+    [[maybe_unused]] const ssize_t written = ::write(gWake[1], &wake, 1);
+    errno = saved;
 }
 
-extern "C" void RemoveTemporariesAndDie(int signal) {
+// A thread whose step a signal has ended waits here for the end of the program.
+[[noreturn]] void AwaitEnd() {
+    for (;;) {
+        ::pause();
+    }
+}
+
+// The cleanup thread: waits for a signal, then for every step under way, removes the
+// temporary files and ends the program as the signal would have.
+extern "C" void* CleanUpOnSignal(void* /*unused*/) {
+    char wake = 0;
+    while (::read(gWake[0], &wake, 1) != 1) {
+        if (errno != EINTR) {
+            return nullptr; // no pipe: a signal ends the program without cleanup
+        }
+    }
+    const int signal = gSignal.load();
+    gSteps.lock(); // held to the end: no step begins any more
     for (std::atomic<Temporary*>& slot : gTemporaries) {
         if (const Temporary* temporary = slot.load(); temporary != nullptr) {
             ::unlinkat(temporary->folder, temporary->name, 0);
         }
     }
-    std::signal(signal, SIG_DFL);
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signal);
+    ::_exit(128 + signal);
 }
 
 } // namespace
 
 void CleanUpTemporariesOnSignals() {
     std::signal(SIGXFSZ, SIG_IGN);
+    gProgram = ::getpid();
+    pthread_t cleanup{};
+    if (::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return; // signals end the program as they always do
+    }
+    // The reading end waits; only the handler's end must never block.
+    ::fcntl(gWake[0], F_SETFL, 0);
+    if (::pthread_create(&cleanup, nullptr, CleanUpOnSignal, nullptr) != 0) {
+        ::close(gWake[0]);
+        ::close(gWake[1]);
+        return;
+    }
+    ::pthread_detach(cleanup);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
             continue; // started under nohup or in the background: stays ignored
         }
         struct sigaction action {};
-        action.sa_handler = RemoveTemporariesAndDie;
-        action.sa_mask = CleanedUpSignals();
+        action.sa_handler = NoteSignal;
+        action.sa_flags = SA_RESTART; // the program goes on until the cleanup ends it
+        sigemptyset(&action.sa_mask);
         ::sigaction(signal, &action, nullptr);
     }
 }
 
 namespace {
-// How many SignalsHeld of this thread are alive: only the outermost changes the mask.
+// How many SignalsHeld of this thread are alive: only the outermost takes the lock.
 thread_local int tHeldDepth = 0;
 } // namespace
 
 SignalsHeld::SignalsHeld() {
     if (tHeldDepth++ == 0) {
-        static const sigset_t signals = CleanedUpSignals();
-        ::pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+        if (gSignal.load() != 0) {
+            AwaitEnd(); // the cleanup waits for the steps under way, not for new ones
+        }
+        gSteps.lock_shared();
     }
 }
 
 SignalsHeld::~SignalsHeld() {
     if (--tHeldDepth == 0) {
-        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        gSteps.unlock_shared();
+        if (gSignal.load() != 0) {
+            AwaitEnd();
+        }
     }
 }
 
@@ -83,6 +143,7 @@ TemporaryRegistration::TemporaryRegistration(int folder, const std::string& name
     }
     temporary->folder = folder;
     std::memcpy(temporary->name, name.c_str(), name.size() + 1);
+    const SignalsHeld held;
     // The search starts after the slot taken last: slots are mostly taken and freed
     // in turn, so the next free one is usually there.
     static std::atomic<std::size_t> next{0};
@@ -117,6 +178,7 @@ TemporaryRegistration& TemporaryRegistration::operator=(TemporaryRegistration&& 
 
 void TemporaryRegistration::Release() noexcept {
     if (slot_ >= 0) {
+        const SignalsHeld held; // never freed while the cleanup reads it
         std::free(gTemporaries[static_cast<std::size_t>(slot_)].exchange(nullptr));
         slot_ = -1;
     }

@@ -1,32 +1,32 @@
 #pragma once
 
-#include <csignal>
 #include <string>
 
 // Temporary files that a signal must not leave behind, and the steps that a signal
 // must not split. A program that writes files through Replacement calls
-// CleanUpTemporariesOnSignals() once at start.
+// CleanUpTemporariesOnSignals() once at start, before it starts any thread.
 namespace morvex {
 
 // SIGINT, SIGTERM and SIGHUP remove every registered temporary file and then end
 // the program as the signal would have (a signal the program was started with
-// ignored stays ignored). SIGXFSZ is ignored, so that a file-size limit fails the
-// write with EFBIG, which is reported like any other write error.
+// ignored stays ignored). Whichever thread a signal arrives on, its handler only
+// wakes one thread of cleanup, which waits until no step under SignalsHeld is under
+// way on any thread, removes the temporary files and ends the program. SIGXFSZ is
+// ignored, so that a file-size limit fails the write with EFBIG, which is reported
+// like any other write error.
 void CleanUpTemporariesOnSignals();
 
-// Holds SIGINT, SIGTERM and SIGHUP back while it lives; one that arrived meanwhile
-// is delivered when it ends. Creating and registering a temporary file, and giving
-// names in a commit, happen under it, so that a signal finds every step done or
-// not begun.
+// A step that a signal must not split, on any thread: while one lives, the cleanup
+// of a signal waits; once a signal has come, no new step begins, and the thread that
+// ends one waits for the end of the program. Creating and registering a temporary
+// file, and giving names in a commit, happen under it, so that the cleanup finds
+// every step done or not begun.
 class SignalsHeld {
 public:
     SignalsHeld();
     ~SignalsHeld();
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
 };
 
 // Registers a temporary file, named within an open folder, for removal on a signal;
