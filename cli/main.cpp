@@ -16,11 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <stdio_ext.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -615,7 +617,7 @@ int ConvertInPlace(const Arguments& arguments) {
                      "selhalo %d\n",
                      total.converted, total.unchanged, total.skipped, total.refused, total.failed);
     }
-    if (total.failed > 0) {
+    if (total.failed > 0 || total.foldersFailed > 0) {
         return kFileFailure;
     }
     return total.refused > 0 || total.refusal ? kRefused : kSuccess;
@@ -795,6 +797,10 @@ int main(int argc, char** argv) {
         status = Run({argv + 1, argv + argc});
     } catch (const morvex::FileError& error) {
         PrintFileError(error);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "morvex: %s\n", std::strerror(ENOMEM));
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "morvex: %s\n", error.what());
     }
     return CloseStandardOutput(status);
 }

@@ -8,9 +8,12 @@
 #include "KernelStages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <new>
 #include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 namespace morvex {
@@ -125,14 +128,17 @@ void InPlaceRunner::ConvertIn(const std::shared_ptr<const Folder>& folder,
             ~DirectoryRunFlag() { conversion.DirectoryRun = false; }
         } flag{conversion_};
         conversion_.DirectoryRun = true;
-        for (const Entry& entry : entries) {
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
             if (stopped_) {
+                // A failure ended the run: the rest of the folder is not tried.
+                outcome_.notTried += static_cast<int>(std::count_if(
+                    entry, entries.end(), [](const Entry& left) { return !left.passedOver; }));
                 return;
             }
-            if (entry.passedOver) {
-                Skipped(folder->PathOf(entry.name), *entry.passedOver);
-            } else if (!Convert(folder, entry.name)) {
-                return;
+            if (entry->passedOver) {
+                Skipped(folder->PathOf(entry->name), *entry->passedOver);
+            } else {
+                Convert(folder, entry->name);
             }
         }
     }
@@ -266,6 +272,10 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
         observer_.KeptUnconverted(file, *request_.target, stop.where, true);
         Refuse(Refusal::NotConvertible, file);
         return directory_;
+    } catch (const std::bad_alloc&) {
+        return Failed(FileError(file, ENOMEM));
+    } catch (const std::system_error& error) {
+        return Failed(FileError(file, std::string(error.what())));
     }
 }
 
@@ -276,6 +286,11 @@ bool InPlaceRunner::Count(const std::vector<CommitBatch::Result>& results) {
             observer_.Converted(result.file);
         } else if (result.backupTaken) {
             Skipped(result.file, Skip::BackupTaken);
+        } else if (result.notTried) {
+            ++outcome_.notTried;
+        } else if (result.folder) {
+            ++outcome_.foldersFailed;
+            observer_.Failed(*result.error);
         } else if (result.error) {
             Failed(*result.error);
         }

@@ -101,6 +101,11 @@ struct RunOutcome {
     int skipped = 0;   // passed over by rule: binary, empty, a subfolder, a link, a backup
     int refused = 0;   // not converted for a reason the user must look at
     int failed = 0;
+    // Files a failure left untried when it ended the run (a run that stops at one).
+    int notTried = 0;
+    // Folders whose changed entries could not be written out at the end: each is
+    // told as a failure of its own, with the folder's name.
+    int foldersFailed = 0;
     // Set when the run as a whole was refused (it then changed nothing).
     std::optional<Refusal> refusal;
 };

@@ -21,13 +21,16 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <sys/mount.h>
@@ -52,6 +55,11 @@ struct FileSystemAbilities {
     std::atomic<int> signalWhileLinking{0};  // a signal raised inside linkat
     std::atomic<int> signalAfterCreating{0}; // a signal raised once openat created a file
     std::atomic<int> failNextDataSync{0};    // an errno value for fdatasync
+    std::atomic<int> failFolderSync{0};      // an errno value for fsync of a folder
+    // The next allocation on a thread other than the test's fails, as memory can.
+    std::atomic<bool> failAllocationElsewhere{false};
+    std::thread::id testThread = std::this_thread::get_id();
+    std::atomic<bool> failThreadStart{false}; // pthread_create fails with EAGAIN
     // Run once when a batch syncs its file system: a change made while files wait.
     std::function<void()> beforeSync;
     std::mutex beforeSyncLock;
@@ -103,6 +111,58 @@ void RunBeforeSync() {
 extern "C" int syncfs(int fd) {
     RunBeforeSync();
     return static_cast<int>(::syscall(SYS_syncfs, fd));
+}
+
+// Allocation through malloc, so that failAllocationElsewhere can fail one; every
+// delete goes with it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (gAbilities.failAllocationElsewhere && std::this_thread::get_id() != gAbilities.testThread &&
+        gAbilities.failAllocationElsewhere.exchange(false)) {
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t /*size*/) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t /*size*/) noexcept {
+    std::free(memory);
+}
+#pragma GCC diagnostic pop
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
+extern "C" int fsync(int fd) {
+    struct stat st {};
+    if (gAbilities.failFolderSync != 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = gAbilities.failFolderSync.exchange(0);
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*start)(void*), void* argument) {
+    if (gAbilities.failThreadStart) {
+        return EAGAIN;
+    }
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    return real(thread, attributes, start, argument);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names
@@ -852,6 +912,89 @@ TEST_F(Faults, ASignalWaitsForACommitStepOnAnotherThread) {
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(test::FolderListing(dir.Path()),
               (std::map<std::string, Bytes>{{"step-ended", ""}, {"target", "old target"}}));
+}
+
+// Whatever ends the sync of a batch, no name changes; a sync with no thread of its
+// own still makes the batch durable.
+TEST_F(Faults, NoNameChangesUnlessTheBatchsSyncSucceeded) {
+    const RunRequest request{.source = Encoding::W, .target = Encoding::L, .keepGoing = true};
+    for (const bool noThread : {false, true}) {
+        test::TempDir folder;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            WriteFile(folder / name, LetterText(100));
+        }
+        SilentProgressView view;
+        Conversion conversion(view);
+        test::RecordingObserver observer;
+        gAbilities.failAllocationElsewhere = !noThread;
+        gAbilities.failThreadStart = noThread;
+        const RunOutcome outcome = RunDirectory(conversion, folder / "*.txt", request, observer);
+        gAbilities.failAllocationElsewhere = false;
+        gAbilities.failThreadStart = false;
+        if (noThread) {
+            EXPECT_EQ(outcome.converted, 3);
+            EXPECT_EQ(test::FolderListing(folder.Path()).size(), 6u);
+            continue;
+        }
+        EXPECT_EQ(outcome.converted, 0);
+        EXPECT_EQ(outcome.failed, 3);
+        ASSERT_EQ(observer.failures.size(), 3u);
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            EXPECT_EQ(ReadFile(folder / name), LetterText(100)) << name;
+            EXPECT_TRUE(std::any_of(observer.failures.begin(), observer.failures.end(),
+                                    [&](const std::string& failure) {
+                                        return failure.find("\"" + folder / name +
+                                                            "\": " + std::strerror(ENOMEM)) !=
+                                               std::string::npos;
+                                    }))
+                << name;
+        }
+        EXPECT_EQ(test::FolderListing(folder.Path()).size(), 3u); // no temporary, no backup
+    }
+}
+
+// A run that stops at its first failure (the window's) says how many files it left.
+TEST_F(Faults, AFailureThatEndsTheRunCountsTheFilesNotTried) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        WriteFile(dir / name, LetterText(100));
+    }
+    SilentProgressView view;
+    Conversion conversion(view);
+    test::RecordingObserver observer;
+    gAbilities.failNextRename = EIO;
+    const RunOutcome outcome = RunDirectory(
+        conversion, dir / "*.txt", {.source = Encoding::W, .target = Encoding::L}, observer);
+    gAbilities.failNextRename = 0;
+    EXPECT_EQ(outcome.converted, 0);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(outcome.notTried, 3);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_NE(observer.failures[0].find("\"" + dir / "a.txt" + "\""), std::string::npos)
+        << observer.failures[0];
+    EXPECT_EQ(test::FolderListing(dir.Path()).size(), 4u);
+}
+
+// A folder whose entries cannot be written out at the end is told as the folder it
+// is, apart from the files, which are converted.
+TEST_F(Faults, AFolderThatCannotBeWrittenOutIsToldAsAFolder) {
+    WriteFile(dir / "a.txt", LetterText(100));
+    SilentProgressView view;
+    Conversion conversion(view);
+    test::RecordingObserver observer;
+    gAbilities.failFolderSync = EIO;
+    const RunOutcome outcome =
+        RunDirectory(conversion, dir.Path().string() + "/*.txt",
+                     {.source = Encoding::W, .target = Encoding::L}, observer);
+    gAbilities.failFolderSync = 0;
+    EXPECT_EQ(outcome.converted, 1);
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_EQ(outcome.foldersFailed, 1);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_NE(observer.failures[0].find(
+                  "\"" + dir.Path().string() +
+                  "/\": změny ve složce nelze zapsat na disk: " + std::strerror(EIO)),
+              std::string::npos)
+        << observer.failures[0];
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 #include "Temporaries.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
 #include <map>
+#include <new>
+#include <system_error>
 #include <utility>
 
 namespace morvex {
@@ -17,7 +22,9 @@ CommitBatch::~CommitBatch() {
 std::vector<CommitBatch::Result> CommitBatch::Add(Replacement replacement, std::string backup,
                                                   const struct stat& original, bool stopAtFailure) {
     bytes_ += original.st_size;
-    filling_.push_back({std::move(replacement), std::move(backup), original});
+    std::string file = replacement.Output().Name();
+    filling_.push_back(
+        {std::move(replacement), std::move(file), std::move(backup), original, std::nullopt});
     if (filling_.size() < kMostFiles && bytes_ < kMostBytes) {
         return {};
     }
@@ -40,60 +47,76 @@ std::vector<CommitBatch::Result> CommitBatch::Finish(bool stopAtFailure) {
         try {
             folder->Sync();
         } catch (const FileError& error) {
-            results.push_back({.file = error.FileName(), .error = error});
+            results.push_back(
+                {.file = error.FileName(),
+                 .folder = true,
+                 .error = FileError(error.FileName(),
+                                    "změny ve složce nelze zapsat na disk: " +
+                                        std::string(std::strerror(error.ErrorNumber())))});
         }
     }
     return results;
 }
 
+void CommitBatch::SyncFileSystems(Batch& batch) {
+    std::map<dev_t, const Folder*> places;
+    for (const Pending& pending : batch.files) {
+        if (!pending.error) {
+            places.try_emplace(pending.replacement.Place().Device(), &pending.replacement.Place());
+        }
+    }
+    for (const auto& [device, folder] : places) {
+        std::optional<std::string> failure;
+        try {
+            folder->SyncFileSystem();
+        } catch (const FileError& error) {
+            failure = error.what();
+        }
+        if (!failure) {
+            continue;
+        }
+        for (Pending& pending : batch.files) {
+            if (!pending.error && pending.replacement.Place().Device() == device) {
+                pending.error = FileError(pending.file, *failure);
+            }
+        }
+    }
+}
+
 void CommitBatch::Seal() {
     auto batch = std::make_unique<Batch>();
     batch->files = std::exchange(filling_, {});
-    batch->errors.resize(batch->files.size());
     bytes_ = 0;
     if (batch->files.size() == 1) {
         // One file alone: its own data, not the whole file system's.
+        Pending& only = batch->files[0];
         try {
-            batch->files[0].replacement.SyncData();
+            if (!only.error) {
+                only.replacement.SyncData();
+                only.replacement.Close();
+            }
         } catch (const FileError& error) {
-            batch->errors[0] = error;
+            only.error = error;
         }
         sealed_ = std::move(batch);
         return;
     }
     // One sync for each file system of the batch, in the background: the files are
-    // written, and the run goes on with the next batch meanwhile. The thread is
-    // started with signals held off, so that they go to the program's own thread.
-    std::map<dev_t, const Folder*> places;
-    for (std::size_t i = 0; i < batch->files.size(); ++i) {
-        Replacement& replacement = batch->files[i].replacement;
+    // written, and the run goes on with the next batch meanwhile. Where no thread can
+    // be started, the sync runs here.
+    for (Pending& pending : batch->files) {
         try {
-            replacement.Close(); // a file system may report a failed write only now
-            places.try_emplace(replacement.Place().Device(), &replacement.Place());
+            pending.replacement.Close(); // a file system may report a failed write only now
         } catch (const FileError& error) {
-            batch->errors[i] = error;
+            pending.error = error;
         }
     }
     Batch* const syncing = batch.get();
-    const SignalsHeld held;
-    batch->synced = std::async(std::launch::async, [syncing, places] {
-        std::map<dev_t, std::optional<FileError>> failures;
-        for (const auto& [device, folder] : places) {
-            try {
-                folder->SyncFileSystem();
-            } catch (const FileError& error) {
-                failures[device] = error;
-            }
-        }
-        for (std::size_t i = 0; i < syncing->files.size(); ++i) {
-            Replacement& replacement = syncing->files[i].replacement;
-            if (const auto failure = failures.find(replacement.Place().Device());
-                failure != failures.end()) {
-                syncing->errors[i] =
-                    FileError(replacement.Output().Name(), failure->second->what());
-            }
-        }
-    });
+    try {
+        batch->synced = std::async(std::launch::async, [syncing] { SyncFileSystems(*syncing); });
+    } catch (const std::system_error&) {
+        SyncFileSystems(*syncing);
+    }
     sealed_ = std::move(batch);
 }
 
@@ -103,7 +126,20 @@ std::vector<CommitBatch::Result> CommitBatch::CommitSealed(bool stopAtFailure) {
     }
     const std::unique_ptr<Batch> batch = std::move(sealed_);
     if (batch->synced.valid()) {
-        batch->synced.wait();
+        // Whatever ended the sync, a name changes only after a sync that succeeded.
+        std::optional<std::string> failure;
+        try {
+            batch->synced.get();
+        } catch (const std::bad_alloc&) {
+            failure = std::strerror(ENOMEM);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        for (Pending& pending : batch->files) {
+            if (failure && !pending.error) {
+                pending.error = FileError(pending.file, *failure);
+            }
+        }
     }
     std::vector<Result> results(batch->files.size());
     bool failed = false;
@@ -111,13 +147,14 @@ std::vector<CommitBatch::Result> CommitBatch::CommitSealed(bool stopAtFailure) {
     for (std::size_t i = 0; i < batch->files.size(); ++i) {
         Result& result = results[i];
         Pending& pending = batch->files[i];
-        result.file = pending.replacement.Output().Name();
+        result.file = pending.file;
         if (failed && stopAtFailure) {
-            continue; // not tried: its new file goes with the batch
+            result.notTried = true; // its new file goes with the batch
+            continue;
         }
         try {
-            if (batch->errors[i]) {
-                throw *batch->errors[i];
+            if (pending.error) {
+                throw *pending.error;
             }
             result.committed =
                 pending.replacement.CommitKeepingBackup(pending.backup, pending.original);
@@ -131,7 +168,10 @@ std::vector<CommitBatch::Result> CommitBatch::CommitSealed(bool stopAtFailure) {
         }
     }
     if (failed && stopAtFailure) {
-        filling_.clear(); // the run ends here: the files written since stay as they were
+        // The run ends here: the files written since stay as they were.
+        for (Pending& pending : std::exchange(filling_, {})) {
+            results.push_back({.file = pending.file, .notTried = true, .error = std::nullopt});
+        }
         bytes_ = 0;
     }
     return results;

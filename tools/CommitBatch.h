@@ -30,6 +30,8 @@ public:
         std::string file; // its name, as messages show it
         bool committed = false;
         bool backupTaken = false; // its backup name was taken: nothing changed
+        bool notTried = false;    // a failure before it ended the run: nothing changed
+        bool folder = false;      // `file` is a folder whose entries could not be written out
         std::optional<FileError> error;
     };
 
@@ -47,24 +49,28 @@ public:
     // Makes durable and commits every file still waiting (one file alone is synced
     // by itself), then writes out the folders whose names changed, so that the
     // names are durable when the run ends. The results in the order of Add; with
-    // `stopAtFailure` the files after the first that fails stay as they were, and
-    // their results are empty.
+    // `stopAtFailure` the files after the first that fails stay as they were, told as
+    // not tried. A folder that cannot be written out is one more result, with the
+    // folder's name and `folder` set.
     std::vector<Result> Finish(bool stopAtFailure);
 
 private:
     struct Pending {
         Replacement replacement;
+        std::string file; // its name, as messages show it
         std::string backup;
         struct stat original;
+        std::optional<FileError> error; // of closing or syncing it
     };
     struct Batch {
         std::vector<Pending> files;
-        std::vector<std::optional<FileError>> errors; // closing and syncing, per file
         std::future<void> synced;
     };
 
     // Closes the filling batch's files and starts to make them durable.
     void Seal();
+    // Makes the sealed batch's files durable with one sync for each file system.
+    static void SyncFileSystems(Batch& batch);
     // Waits until the sealed batch is durable and gives its files their names; with
     // `stopAtFailure`, a failure also drops the files waiting in the filling batch.
     std::vector<Result> CommitSealed(bool stopAtFailure);

@@ -281,11 +281,20 @@ void TForm1::TellBinariesPassedOver() {
                          "Binární soubory se nepřevádějí:\n" + binaries.join('\n'));
 }
 
-bool TForm1::ShowFailure() {
+bool TForm1::ShowFailure(int notTried) {
     if (reports_->failure.isEmpty()) {
         return false;
     }
-    desktop_.ShowMessage(this, MessageKind::Error, std::exchange(reports_->failure, QString()));
+    QString message = std::exchange(reports_->failure, QString());
+    // The run ended at the failure: what it left untried is said with it.
+    if (notTried == 1) {
+        message += "\n\nDalší soubor zůstal nepřeveden.";
+    } else if (notTried >= 2 && notTried <= 4) {
+        message += QString("\n\nDalší %1 soubory zůstaly nepřevedeny.").arg(notTried);
+    } else if (notTried >= 5) {
+        message += QString("\n\nDalších %1 souborů zůstalo nepřevedeno.").arg(notTried);
+    }
+    desktop_.ShowMessage(this, MessageKind::Error, message);
     return true;
 }
 
@@ -325,7 +334,7 @@ void TForm1::BitBtn1Click() {
         }
         TellBinariesPassedOver();
         // A failure, like a backup picked for conversion, leaves the window as it is.
-        if (ShowFailure() || outcome->refusal == Refusal::BackupName) {
+        if (ShowFailure(outcome->notTried) || outcome->refusal == Refusal::BackupName) {
             return;
         }
         FinalReset(keptTitle);

@@ -200,8 +200,9 @@ private:
     void FinalReset(const QString& keptTitle);
     // Tells, in one message, which binary files the last run passed over.
     void TellBinariesPassedOver();
-    // Shows the failure a run reported, if any; true when there was one.
-    bool ShowFailure();
+    // Shows the failure a run reported, with how many files it left untried; false
+    // when there was none.
+    bool ShowFailure(int notTried = 0);
     void RunLineEndCommand(WriteOutcome (*convert)(const std::string&, const std::string&));
 
     // Pane and small menu commands (PaneCommands.cpp).
