@@ -9,6 +9,7 @@
 #include "jobs/LineEndJob.h"
 #include "jobs/ThreeParameterRun.h"
 #include "tools/Temporaries.h"
+#include "tools/Tools.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -792,6 +793,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
     morvex::CleanUpTemporariesOnSignals();
+    morvex::RaiseDescriptorLimit();
     int status = kFileFailure;
     try {
         status = Run({argv + 1, argv + argc});

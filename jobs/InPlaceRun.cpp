@@ -73,14 +73,18 @@ std::optional<std::size_t> InPlaceRunner::ConvertFolder(const std::string& path,
         Failed(error);
         return std::nullopt;
     }
-    std::vector<std::pair<dev_t, ino_t>> ancestors;
-    ConvertIn(folder, pattern == "*.*" ? "*" : pattern, ancestors); // "*.*": with a dot or not
+    ConvertIn(std::move(folder), pattern == "*.*" ? "*" : pattern, 0); // "*.*": with a dot or not
     return matched_;
 }
 
-void InPlaceRunner::ConvertIn(const std::shared_ptr<const Folder>& folder,
-                              const std::string& pattern,
-                              std::vector<std::pair<dev_t, ino_t>>& ancestors) {
+std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Folder> folder,
+                                                       const std::string& pattern,
+                                                       std::size_t depth) {
+    // A folder reached again (given twice, or through a bind mount or a loop) with
+    // the same pattern is converted once: its files have new text or wait for it.
+    if (!visited_.emplace(folder->Device(), folder->Inode(), pattern).second) {
+        return folder;
+    }
     observer_.DirectoryRunStarted();
     conversion_.TotalProgress.done = 0;
     conversion_.TotalProgress.total = 0;
@@ -90,7 +94,7 @@ void InPlaceRunner::ConvertIn(const std::shared_ptr<const Folder>& folder,
         names = folder->Names();
     } catch (const FileError& error) {
         Failed(error);
-        return;
+        return folder;
     }
     std::sort(names.begin(), names.end());
     // One look at each entry: whether it matches, what it is, and a regular file's
@@ -133,16 +137,15 @@ void InPlaceRunner::ConvertIn(const std::shared_ptr<const Folder>& folder,
                 // A failure ended the run: the rest of the folder is not tried.
                 outcome_.notTried += static_cast<int>(std::count_if(
                     entry, entries.end(), [](const Entry& left) { return !left.passedOver; }));
-                return;
+                return folder;
             }
-            if (entry->passedOver) {
-                Skipped(folder->PathOf(entry->name), *entry->passedOver);
-            } else {
+            if (!entry->passedOver) {
                 Convert(folder, entry->name);
+            } else {
+                Skipped(folder->PathOf(entry->name), *entry->passedOver);
             }
         }
     }
-    ancestors.emplace_back(folder->Device(), folder->Inode());
     for (const std::string& name : subfolders) {
         if (stopped_) {
             break;
@@ -156,12 +159,27 @@ void InPlaceRunner::ConvertIn(const std::shared_ptr<const Folder>& folder,
             }
             continue;
         }
-        const std::pair<dev_t, ino_t> identity(subfolder->Device(), subfolder->Inode());
-        if (std::find(ancestors.begin(), ancestors.end(), identity) == ancestors.end()) {
-            ConvertIn(subfolder, pattern, ancestors);
+        // Deep down, a level lets its folder go while its subfolders are walked (unless
+        // files waiting in the batch hold it), and takes it back through the
+        // subfolder's "..": a tree of any depth needs few descriptors.
+        if (depth < kOpenLevels) {
+            ConvertIn(std::move(subfolder), pattern, depth + 1);
+            continue;
+        }
+        const std::string path = folder->PathOf("");
+        const dev_t device = folder->Device();
+        const ino_t inode = folder->Inode();
+        folder.reset();
+        const std::shared_ptr<const Folder> back =
+            ConvertIn(std::move(subfolder), pattern, depth + 1);
+        try {
+            folder = back->OpenParent(path, device, inode);
+        } catch (const FileError& error) {
+            Failed(error); // the rest of this folder's subfolders stay unvisited
+            return back;
         }
     }
-    ancestors.pop_back();
+    return folder;
 }
 
 RunOutcome InPlaceRunner::Finish() {

@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/types.h>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,9 +55,10 @@ private:
     enum class Choice { Convert, Unchanged, Refused };
 
     // Converts the matching files of `folder`, then goes down into its subfolders
-    // when the run is recursive; `ancestors` keeps a bind mount from looping.
-    void ConvertIn(const std::shared_ptr<const Folder>& folder, const std::string& pattern,
-                   std::vector<std::pair<dev_t, ino_t>>& ancestors);
+    // when the run is recursive, `depth` levels below the folder the run was given.
+    // Returns the folder, open still (or again, when it was let go deep down).
+    std::shared_ptr<const Folder> ConvertIn(std::shared_ptr<const Folder> folder,
+                                            const std::string& pattern, std::size_t depth);
     bool Convert(const std::shared_ptr<const Folder>& folder, const std::string& name);
     Choice ChoosePair(const std::string& file, File& input);
     int PairNumber(std::optional<Encoding> source) const;
@@ -73,6 +76,10 @@ private:
     bool directory_ = false;
     bool stopped_ = false;
     std::size_t matched_ = 0;
+    // The folders walked, with the pattern they were walked with.
+    std::set<std::tuple<dev_t, ino_t, std::string>> visited_;
+    // Levels below the run's folder that keep their folder open all the while.
+    static constexpr std::size_t kOpenLevels = 64;
     RunOutcome outcome_;
     CommitBatch batch_;
 };

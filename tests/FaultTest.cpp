@@ -997,5 +997,34 @@ TEST_F(Faults, AFolderThatCannotBeWrittenOutIsToldAsAFolder) {
         << observer.failures[0];
 }
 
+// Files waiting for their commit hold no descriptor each: a low limit converts them
+// all.
+TEST_F(Faults, ALowDescriptorLimitStillConvertsEveryFile) {
+    for (int i = 0; i < 500; ++i) {
+        WriteFile(dir / ("t" + std::to_string(i) + ".txt"), LetterText(50));
+    }
+    const test::RunResult result = test::RunProgram(
+        {"sh", "-c", "ulimit -n 32 && exec \"$0\" -i WL \"$1\"", kMorvex, dir.Path().string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("převedeno 500,"), std::string::npos) << result.err;
+    EXPECT_EQ(test::FolderListing(dir.Path()).size(), 1000u);
+}
+
+// A tree deeper than the descriptors allow folders open is walked whole.
+TEST_F(Faults, ATreeDeeperThanTheDescriptorLimitIsWalkedWhole) {
+    fs::path level = dir.Path();
+    for (int depth = 0; depth < 1100; ++depth) {
+        level /= "d";
+        fs::create_directory(level);
+        WriteFile(level / "t.txt", LetterText(20));
+    }
+    const test::RunResult result =
+        test::RunProgram({"sh", "-c", "ulimit -n 1024 && exec \"$0\" -i -r WL \"$1\"", kMorvex,
+                          dir.Path().string()});
+    EXPECT_EQ(result.status, 0) << result.err.substr(0, 2000);
+    EXPECT_NE(result.err.find("převedeno 1100,"), std::string::npos) << result.err.substr(0, 2000);
+    EXPECT_EQ(ReadFile((level / "t.bak").string()), LetterText(20));
+}
+
 } // namespace
 } // namespace morvex

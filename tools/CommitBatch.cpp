@@ -25,6 +25,20 @@ std::vector<CommitBatch::Result> CommitBatch::Add(Replacement replacement, std::
     std::string file = replacement.Output().Name();
     filling_.push_back(
         {std::move(replacement), std::move(file), std::move(backup), original, std::nullopt});
+    // The first file stays open until the batch is known to hold more.
+    const auto close = [](Pending& pending) {
+        try {
+            pending.replacement.Close(); // a file system may report a failed write only now
+        } catch (const FileError& error) {
+            pending.error = error;
+        }
+    };
+    if (filling_.size() == 2) {
+        close(filling_.front());
+    }
+    if (filling_.size() >= 2) {
+        close(filling_.back());
+    }
     if (filling_.size() < kMostFiles && bytes_ < kMostBytes) {
         return {};
     }
@@ -43,6 +57,11 @@ std::vector<CommitBatch::Result> CommitBatch::Finish(bool stopAtFailure) {
         results.insert(results.end(), std::make_move_iterator(last.begin()),
                        std::make_move_iterator(last.end()));
     }
+    SyncChangedFolders(results);
+    return results;
+}
+
+void CommitBatch::SyncChangedFolders(std::vector<Result>& results) {
     for (const std::shared_ptr<const Folder>& folder : std::exchange(changed_, {})) {
         try {
             folder->Sync();
@@ -55,7 +74,6 @@ std::vector<CommitBatch::Result> CommitBatch::Finish(bool stopAtFailure) {
                                         std::string(std::strerror(error.ErrorNumber())))});
         }
     }
-    return results;
 }
 
 void CommitBatch::SyncFileSystems(Batch& batch) {
@@ -104,13 +122,6 @@ void CommitBatch::Seal() {
     // One sync for each file system of the batch, in the background: the files are
     // written, and the run goes on with the next batch meanwhile. Where no thread can
     // be started, the sync runs here.
-    for (Pending& pending : batch->files) {
-        try {
-            pending.replacement.Close(); // a file system may report a failed write only now
-        } catch (const FileError& error) {
-            pending.error = error;
-        }
-    }
     Batch* const syncing = batch.get();
     try {
         batch->synced = std::async(std::launch::async, [syncing] { SyncFileSystems(*syncing); });
@@ -166,6 +177,11 @@ std::vector<CommitBatch::Result> CommitBatch::CommitSealed(bool stopAtFailure) {
         if (result.committed) {
             RememberFolder(pending.replacement);
         }
+    }
+    // Folders are held open until their entries are written out: many of them (a
+    // wide tree) are written out now, so that their descriptors go.
+    if (changed_.size() >= kMostFolders) {
+        SyncChangedFolders(results);
     }
     if (failed && stopAtFailure) {
         // The run ends here: the files written since stay as they were.

@@ -24,6 +24,8 @@ class CommitBatch {
 public:
     static constexpr std::size_t kMostFiles = 128;
     static constexpr std::int64_t kMostBytes = std::int64_t{32} << 20;
+    // Folders whose entries changed, held open until they are written out.
+    static constexpr std::size_t kMostFolders = 64;
 
     // What became of a file of a batch.
     struct Result {
@@ -43,7 +45,9 @@ public:
 
     // Adds a new file written in full, to replace `original` and keep it as
     // `backup`. When that fills the batch, the batch before it takes its names (its
-    // results are returned) and this one starts to be made durable.
+    // results are returned) and this one starts to be made durable. Only the first
+    // file of a batch stays open (a batch of one syncs it by itself): the others are
+    // closed here, so that a batch holds no descriptor per file.
     std::vector<Result> Add(Replacement replacement, std::string backup,
                             const struct stat& original, bool stopAtFailure);
     // Makes durable and commits every file still waiting (one file alone is synced
@@ -75,6 +79,9 @@ private:
     // `stopAtFailure`, a failure also drops the files waiting in the filling batch.
     std::vector<Result> CommitSealed(bool stopAtFailure);
     void RememberFolder(const Replacement& replacement);
+    // Writes out the folders whose names changed and lets them go; a failure is one
+    // more result.
+    void SyncChangedFolders(std::vector<Result>& results);
 
     std::vector<Pending> filling_;
     std::int64_t bytes_ = 0;

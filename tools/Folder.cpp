@@ -48,6 +48,30 @@ std::shared_ptr<const Folder> Folder::OpenSubfolder(const std::string& name) con
     return std::shared_ptr<const Folder>(new Folder(fd, shown + '/', st));
 }
 
+std::shared_ptr<const Folder> Folder::OpenParent(const std::string& path, dev_t device,
+                                                 ino_t inode) const {
+    const std::string shown = path.empty() ? "." : path;
+    int fd;
+    do {
+        fd = ::openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw FileError(shown, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError(shown, error);
+    }
+    if (st.st_dev != device || st.st_ino != inode) {
+        ::close(fd);
+        throw FileError(shown,
+                        "složka se během převodu přesunula, její další podsložky nepřevedeny");
+    }
+    return std::shared_ptr<const Folder>(new Folder(fd, path, st));
+}
+
 std::pair<std::shared_ptr<const Folder>, std::string> Folder::OfFile(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {

@@ -23,6 +23,11 @@ public:
     // The folder `name` inside this one, never through a symbolic link. Throws
     // FileError.
     std::shared_ptr<const Folder> OpenSubfolder(const std::string& name) const;
+    // The folder this one is in, reached through "..", which must be the folder
+    // `device` and `inode`, shown as `path` (as PathOf("") showed it). Throws
+    // FileError, naming `path`, also when the folder is another by now.
+    std::shared_ptr<const Folder> OpenParent(const std::string& path, dev_t device,
+                                             ino_t inode) const;
     // The folder of `path` and its last part: "a/b.txt" gives "a/" and "b.txt".
     static std::pair<std::shared_ptr<const Folder>, std::string> OfFile(const std::string& path);
 

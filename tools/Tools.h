@@ -18,6 +18,11 @@ std::int64_t FileSizeOf(const std::string& path);
 // is never used. Empty when no private folder can be had.
 std::string UserTempDirectory();
 
+// Raises the soft limit of open descriptors to the hard one: a run over a deep tree
+// keeps a folder open per level. For a program that starts no other: children would
+// inherit the raised limit.
+void RaiseDescriptorLimit();
+
 // True when something exists under `path` (where a symbolic link points).
 bool PathExists(const std::string& path);
 
