@@ -299,6 +299,11 @@ public:
                 PrintAboutFile(file, "podsložka, přeskočena (bez -r)");
             }
             break;
+        case Skip::Leftover: // for the user to look at, unless quiet
+            if (verbosity_ != Verbosity::Quiet) {
+                PrintAboutFile(file, "zbytek přerušeného převodu, ponechán");
+            }
+            break;
         }
     }
     void KeptUnconverted(const std::string& file, Encoding target, const Unconverted& kept,

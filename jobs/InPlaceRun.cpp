@@ -120,7 +120,9 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
         }
         ++matched_;
         Entry& entry = entries.emplace_back(Entry{name, std::nullopt});
-        if (known && S_ISREG(st.st_mode)) {
+        if (Replacement::IsTemporaryName(name)) {
+            entry.passedOver = Skip::Leftover;
+        } else if (known && S_ISREG(st.st_mode)) {
             conversion_.TotalProgress.total += static_cast<std::int64_t>(st.st_size);
         } else {
             entry.passedOver = known && S_ISDIR(st.st_mode) ? Skip::Subfolder : Skip::NotRegular;
@@ -141,7 +143,7 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
             }
             if (!entry->passedOver) {
                 Convert(folder, entry->name);
-            } else {
+            } else if (reached_.emplace(folder->Device(), folder->Inode(), entry->name).second) {
                 Skipped(folder->PathOf(entry->name), *entry->passedOver);
             }
         }
@@ -189,6 +191,14 @@ RunOutcome InPlaceRunner::Finish() {
 
 bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const std::string& name) {
     const std::string file = folder->PathOf(name);
+    // A name reached again in the run (given alone after its folder, say) was
+    // converted, or waits for its commit, already.
+    if (!reached_.emplace(folder->Device(), folder->Inode(), name).second) {
+        return true;
+    }
+    if (Replacement::IsTemporaryName(name)) {
+        return Skipped(file, Skip::Leftover);
+    }
     if (request_.backup.IsBackup(name)) {
         if (!directory_) {
             Refuse(Refusal::BackupName, file);

@@ -76,8 +76,10 @@ private:
     bool directory_ = false;
     bool stopped_ = false;
     std::size_t matched_ = 0;
-    // The folders walked, with the pattern they were walked with.
+    // The folders walked, with the pattern they were walked with, and the names
+    // taken for conversion, each in its folder.
     std::set<std::tuple<dev_t, ino_t, std::string>> visited_;
+    std::set<std::tuple<dev_t, ino_t, std::string>> reached_;
     // Levels below the run's folder that keep their folder open all the while.
     static constexpr std::size_t kOpenLevels = 64;
     RunOutcome outcome_;

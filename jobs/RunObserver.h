@@ -67,6 +67,7 @@ enum class Skip {
     BackupTaken, // its backup name is taken (a run counts it as refused)
     Binary,      // a NUL byte at its start: a program, an image, an archive, no text
     Subfolder,   // a folder inside a folder run that does not go down into it
+    Leftover,    // the temporary file of a run that was killed or lost its power
 };
 
 class RunObserver {

@@ -1010,6 +1010,45 @@ TEST_F(Faults, ALowDescriptorLimitStillConvertsEveryFile) {
     EXPECT_EQ(test::FolderListing(dir.Path()).size(), 1000u);
 }
 
+// A run killed outright leaves its temporary file; the next run passes it over as
+// the leftover it is, tells it once, and neither converts it nor backs it up.
+TEST_F(Faults, ALeftoverOfAKilledRunIsToldAndLeftAlone) {
+    WriteFile(dir / "text.txt", LetterText(100));
+    const Started killed = StartReadingInput({kMorvex, "-", dir / "text.txt", "WL"});
+    ASSERT_GT(killed.pid, 0);
+    ASSERT_EQ(::write(killed.input, "\xE1", 1), 1);
+    ASSERT_TRUE(WaitsInReadAfterCreating(killed.pid, dir.Path()));
+    ::kill(killed.pid, SIGKILL);
+    ::waitpid(killed.pid, nullptr, 0);
+    ::close(killed.input);
+    const std::map<std::string, Bytes> left = test::FolderListing(dir.Path());
+    ASSERT_EQ(left.size(), 2u);
+    const std::string leftover = std::next(left.begin())->first == "text.txt"
+                                     ? left.begin()->first
+                                     : std::next(left.begin())->first;
+    ASSERT_TRUE(Replacement::IsTemporaryName(leftover)) << leftover;
+
+    // The folder, the folder again and both names: one conversion, one report.
+    const test::RunResult result =
+        test::RunProgram({kMorvex, "-i", "WL", dir.Path().string(), dir.Path().string() + "/",
+                          dir / "text.txt", dir / leftover});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("převedeno 1, beze změny 0, přeskočeno 1, odmítnuto 0, selhalo 0"),
+              std::string::npos)
+        << result.err;
+    const std::string told = "\"" + (dir / leftover) + "\": zbytek přerušeného převodu";
+    const std::size_t first = result.err.find(told);
+    EXPECT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(told, first + 1), std::string::npos) << result.err;
+    EXPECT_EQ(
+        test::FolderListing(dir.Path()),
+        (std::map<std::string, Bytes>{
+            {leftover, left.at(leftover)},
+            {"text.bak", LetterText(100)},
+            {"text.txt",
+             test::RunProgram({"iconv", "-f", "CP1250", "-t", "CP852"}, LetterText(100)).out}}));
+}
+
 // A tree deeper than the descriptors allow folders open is walked whole.
 TEST_F(Faults, ATreeDeeperThanTheDescriptorLimitIsWalkedWhole) {
     fs::path level = dir.Path();

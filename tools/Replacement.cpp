@@ -2,6 +2,8 @@
 
 #include "Tools.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -17,8 +19,12 @@ namespace morvex {
 
 namespace {
 
-// Keeps ".NAME.XXXXXX" within the longest name a folder entry may have.
-constexpr std::size_t kLongestStem = NAME_MAX - 8;
+// A temporary file is ".NAME.morvex-XXXXXX": hidden, named after its target, and
+// known by its end, which no run takes for a file of its own.
+constexpr std::string_view kTemporaryMark = ".morvex-";
+constexpr std::size_t kRandomLetters = 6;
+// Keeps the temporary name within the longest name a folder entry may have.
+constexpr std::size_t kLongestStem = NAME_MAX - 1 - kTemporaryMark.size() - kRandomLetters;
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 
@@ -151,7 +157,8 @@ Replacement::Replacement(std::shared_ptr<const Folder> folder, std::string targe
     const mode_t mode = like == nullptr ? 0666 : like->st_mode & 0777;
     const std::string stem = target_.substr(0, kLongestStem);
     for (int attempt = 0;; ++attempt) {
-        std::string candidate = "." + stem + "." + RandomLetters(6);
+        std::string candidate =
+            "." + stem + std::string(kTemporaryMark) + RandomLetters(kRandomLetters);
         // Created and registered with signals held off: a signal finds the file
         // registered, or not there.
         const SignalsHeld held;
@@ -216,6 +223,17 @@ void Replacement::Discard() noexcept {
     ::unlinkat(folder_->Descriptor(), temporary_.c_str(), 0);
     temporary_.clear();
     registration_ = TemporaryRegistration();
+}
+
+bool Replacement::IsTemporaryName(std::string_view name) {
+    if (name.size() < 2 + kTemporaryMark.size() + kRandomLetters || name.front() != '.') {
+        return false;
+    }
+    const std::string_view end = name.substr(name.size() - kRandomLetters);
+    return name.substr(name.size() - kRandomLetters - kTemporaryMark.size(),
+                       kTemporaryMark.size()) == kTemporaryMark &&
+           std::all_of(end.begin(), end.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::optional<Replacement> Replacement::Of(const std::string& target, const File& source) {

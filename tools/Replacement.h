@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 // Writing a file that replaces another (or takes a name that is free) so that no
@@ -41,6 +42,11 @@ public:
     // when an attribute cannot be given to the new file.
     static Replacement InPlaceOf(std::shared_ptr<const Folder> folder, const std::string& name,
                                  const File& original);
+
+    // True when `name` has the form of a temporary file's name (".NAME.morvex-" and
+    // six letters or digits): one of a run under way, or left by one that was killed
+    // or lost its power. Runs pass such files over.
+    static bool IsTemporaryName(std::string_view name);
 
     // A moved-from replacement owns no temporary file any more.
     Replacement(Replacement&& other) noexcept;
