@@ -957,6 +957,16 @@ TEST_F(Cli, BackupsAreNamedAsAskedOrNotKept) {
     EXPECT_EQ(std::filesystem::status(dir / "web/config.php").permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read);
+    // A folder of them, in batches: no second name of an original stays.
+    std::filesystem::create_directory(dir / "many");
+    std::map<std::string, Bytes> converted;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "t" + std::to_string(i) + ".txt";
+        WriteFile(dir / ("many/" + name), kWindowsText);
+        converted[name] = kUtf8Text;
+    }
+    ASSERT_EQ(RunProgram({kMorvex, "-i", "--no-backup", "WU", dir / "many"}).status, 0);
+    EXPECT_EQ(test::FolderListing(dir / "many"), converted);
 }
 
 TEST_F(Cli, RecursionEntersSubfoldersButNoLinkAndMatchesAtEveryLevel) {

@@ -17,6 +17,7 @@ CommitBatch::~CommitBatch() {
     if (sealed_ && sealed_->synced.valid()) {
         sealed_->synced.wait();
     }
+    removal_.Add(asides_);
 }
 
 std::vector<CommitBatch::Result> CommitBatch::Add(Replacement replacement, std::string backup,
@@ -57,6 +58,8 @@ std::vector<CommitBatch::Result> CommitBatch::Finish(bool stopAtFailure) {
         results.insert(results.end(), std::make_move_iterator(last.begin()),
                        std::make_move_iterator(last.end()));
     }
+    removal_.Add(asides_);
+    removal_.Finish();
     SyncChangedFolders(results);
     return results;
 }
@@ -168,7 +171,7 @@ std::vector<CommitBatch::Result> CommitBatch::CommitSealed(bool stopAtFailure) {
                 throw *pending.error;
             }
             result.committed =
-                pending.replacement.CommitKeepingBackup(pending.backup, pending.original);
+                pending.replacement.CommitKeepingBackup(pending.backup, pending.original, &asides_);
             result.backupTaken = !result.committed;
         } catch (const FileError& error) {
             result.error = error;
@@ -178,6 +181,7 @@ std::vector<CommitBatch::Result> CommitBatch::CommitSealed(bool stopAtFailure) {
             RememberFolder(pending.replacement);
         }
     }
+    removal_.Add(asides_);
     // Folders are held open until their entries are written out: many of them (a
     // wide tree) are written out now, so that their descriptors go.
     if (changed_.size() >= kMostFolders) {
@@ -200,6 +204,64 @@ void CommitBatch::RememberFolder(const Replacement& replacement) {
         })) {
         changed_.push_back(replacement.PlaceShared());
     }
+}
+
+} // namespace morvex
+
+namespace morvex {
+
+void CommitBatch::AsideRemoval::Add(std::vector<Replacement::Aside>& asides) {
+    if (asides.empty()) {
+        return;
+    }
+    {
+        const std::lock_guard hold(lock_);
+        std::move(asides.begin(), asides.end(), std::back_inserter(queue_));
+        asides.clear();
+        // Unlinks wait on the disk more than on a core: several at once, a thread for
+        // every 16 names waiting, up to 8.
+        const std::size_t wanted = std::min<std::size_t>(8, 1 + queue_.size() / 16);
+        try {
+            while (threads_.size() < wanted) {
+                threads_.emplace_back([this] { Work(); });
+            }
+        } catch (const std::system_error&) {
+            if (threads_.empty()) { // no thread at all: removed here
+                for (Replacement::Aside& aside : std::exchange(queue_, {})) {
+                    aside.Remove();
+                }
+                return;
+            }
+        }
+    }
+    more_.notify_all();
+}
+
+void CommitBatch::AsideRemoval::Work() {
+    std::unique_lock hold(lock_);
+    for (;;) {
+        more_.wait(hold, [this] { return finishing_ || !queue_.empty(); });
+        if (queue_.empty()) {
+            return;
+        }
+        Replacement::Aside aside = std::move(queue_.back());
+        queue_.pop_back();
+        hold.unlock();
+        aside.Remove();
+        hold.lock();
+    }
+}
+
+void CommitBatch::AsideRemoval::Finish() {
+    {
+        const std::lock_guard hold(lock_);
+        finishing_ = true;
+    }
+    more_.notify_all();
+    for (std::thread& thread : std::exchange(threads_, {})) {
+        thread.join();
+    }
+    finishing_ = false;
 }
 
 } // namespace morvex

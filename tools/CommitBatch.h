@@ -3,12 +3,15 @@
 #include "File.h"
 #include "Replacement.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 // Files converted in place wait here, written in full beside their names, until a
@@ -87,6 +90,30 @@ private:
     std::int64_t bytes_ = 0;
     std::unique_ptr<Batch> sealed_;
     std::vector<std::shared_ptr<const Folder>> changed_;
+    // Originals replaced without a backup keep a second name until threads of their
+    // own remove it while the run goes on: freeing blocks can take longer than
+    // converting the file did.
+    class AsideRemoval {
+    public:
+        AsideRemoval() = default;
+        AsideRemoval(const AsideRemoval&) = delete;
+        AsideRemoval& operator=(const AsideRemoval&) = delete;
+        ~AsideRemoval() { Finish(); }
+        void Add(std::vector<Replacement::Aside>& asides);
+        // Waits until every name given is removed.
+        void Finish();
+
+    private:
+        void Work();
+
+        std::mutex lock_;
+        std::condition_variable more_;
+        std::vector<Replacement::Aside> queue_;
+        bool finishing_ = false;
+        std::vector<std::thread> threads_;
+    };
+    std::vector<Replacement::Aside> asides_; // of the batch being committed
+    AsideRemoval removal_;
 };
 
 } // namespace morvex

@@ -155,10 +155,8 @@ Replacement::Replacement(std::shared_ptr<const Folder> folder, std::string targe
     // file's permission bits (or fewer, by the umask) and takes its attributes, owner
     // and mode whole before it holds a byte.
     const mode_t mode = like == nullptr ? 0666 : like->st_mode & 0777;
-    const std::string stem = target_.substr(0, kLongestStem);
     for (int attempt = 0;; ++attempt) {
-        std::string candidate =
-            "." + stem + std::string(kTemporaryMark) + RandomLetters(kRandomLetters);
+        std::string candidate = TemporaryName();
         // Created and registered with signals held off: a signal finds the file
         // registered, or not there.
         const SignalsHeld held;
@@ -223,6 +221,40 @@ void Replacement::Discard() noexcept {
     ::unlinkat(folder_->Descriptor(), temporary_.c_str(), 0);
     temporary_.clear();
     registration_ = TemporaryRegistration();
+}
+
+std::string Replacement::TemporaryName() const {
+    return "." + target_.substr(0, kLongestStem) + std::string(kTemporaryMark) +
+           RandomLetters(kRandomLetters);
+}
+
+void Replacement::Aside::Remove() {
+    const SignalsHeld held;
+    ::unlinkat(folder->Descriptor(), name.c_str(), 0);
+    registration = TemporaryRegistration();
+}
+
+bool Replacement::RenameKeepingAside(std::vector<Aside>& asides) {
+    const int fd = folder_->Descriptor();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string aside = TemporaryName();
+        if (::linkat(fd, target_.c_str(), fd, aside.c_str(), 0) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return false; // no hard links here, or no more of them: a plain rename
+        }
+        // The link is of the file checked: nothing else could take the name between.
+        Aside kept{folder_, aside, TemporaryRegistration(fd, aside)};
+        if (!RenameIntoPlace()) {
+            const int error = errno;
+            kept.Remove();
+            throw FileError(output_.Name(), error);
+        }
+        asides.push_back(std::move(kept));
+        return true;
+    }
+    return false;
 }
 
 bool Replacement::IsTemporaryName(std::string_view name) {
@@ -322,7 +354,8 @@ void Replacement::Commit() {
     registration_ = TemporaryRegistration();
 }
 
-bool Replacement::CommitKeepingBackup(const std::string& backup, const struct stat& original) {
+bool Replacement::CommitKeepingBackup(const std::string& backup, const struct stat& original,
+                                      std::vector<Aside>* asides) {
     Close();
     const int fd = folder_->Descriptor();
     // A copy: Discard closes the output, its name too, and every message names it.
@@ -348,6 +381,16 @@ bool Replacement::CommitKeepingBackup(const std::string& backup, const struct st
         throw;
     }
     if (backup.empty()) { // no backup asked for: the new file simply takes the name
+        try {
+            if (asides != nullptr && RenameKeepingAside(*asides)) {
+                temporary_.clear();
+                registration_ = TemporaryRegistration();
+                return true;
+            }
+        } catch (const FileError&) {
+            Discard();
+            throw;
+        }
         if (!RenameIntoPlace()) {
             const int error = errno;
             Discard();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 // Writing a file that replaces another (or takes a name that is free) so that no
 // failure, signal or power cut can cost a byte: the new text goes into a temporary
@@ -48,6 +49,17 @@ public:
     // or lost its power. Runs pass such files over.
     static bool IsTemporaryName(std::string_view name);
 
+    // A second name a commit without a backup gave the original (one of the form
+    // IsTemporaryName, registered for removal on a signal), so that the rename does
+    // not free its blocks: removing it later, off the run's path, does.
+    struct Aside {
+        std::shared_ptr<const Folder> folder;
+        std::string name;
+        TemporaryRegistration registration;
+        // Removes the name (a failure leaves a leftover that runs pass over).
+        void Remove();
+    };
+
     // A moved-from replacement owns no temporary file any more.
     Replacement(Replacement&& other) noexcept;
     Replacement& operator=(Replacement&&) = delete;
@@ -76,8 +88,10 @@ public:
     // that already holds that very file (left by a commit that a power cut interrupted) counts as
     // the backup. False, with nothing changed, when `backup` is taken by another file. Throws
     // FileError; the folder then holds what it held before, or the message says
-    // what stayed. An empty `backup` keeps none: the new file replaces the target.
-    bool CommitKeepingBackup(const std::string& backup, const struct stat& original);
+    // what stayed. An empty `backup` keeps none: the new file replaces the target,
+    // and with `asides` the original keeps a name there for the caller to remove.
+    bool CommitKeepingBackup(const std::string& backup, const struct stat& original,
+                             std::vector<Aside>* asides = nullptr);
 
 private:
     Replacement(std::shared_ptr<const Folder> folder, std::string target, std::string shownName,
@@ -87,6 +101,11 @@ private:
     void Discard() noexcept;
     // The new file takes the target's name; false with errno set when it cannot.
     bool RenameIntoPlace() const;
+    // A name for a temporary file of the target's: ".NAME.morvex-" and random letters.
+    std::string TemporaryName() const;
+    // Gives the target a second name of its own (see Aside) and renames the new file
+    // over it. False, with nothing changed, where no second name can be made.
+    bool RenameKeepingAside(std::vector<Aside>& asides);
 
     std::shared_ptr<const Folder> folder_; // outlives the registration, which uses it
     std::string target_;                   // the name the new file takes, in the folder
