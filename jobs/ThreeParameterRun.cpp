@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
+#include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace morvex {
@@ -158,6 +161,12 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
         // output has had what came before the byte.
         observer.Refused(Refusal::UndefinedPair, source);
         return ThreeParameterOutcome::UndefinedPair;
+    } catch (const std::bad_alloc&) {
+        observer.Failed(FileError(target, ENOMEM));
+        return ThreeParameterOutcome::Failed;
+    } catch (const std::system_error& error) {
+        observer.Failed(FileError(target, std::string(error.what())));
+        return ThreeParameterOutcome::Failed;
     }
     return ThreeParameterOutcome::Converted;
 }

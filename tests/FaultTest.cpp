@@ -1065,5 +1065,25 @@ TEST_F(Faults, ATreeDeeperThanTheDescriptorLimitIsWalkedWhole) {
     EXPECT_EQ(ReadFile((level / "t.bak").string()), LetterText(20));
 }
 
+// An immutable file among others: its failure names it, the others convert.
+TEST_F(Faults, AnImmutableFileInABatchFailsWithItsName) {
+    WriteFile(dir / "a.txt", LetterText(100));
+    WriteFile(dir / "b.txt", LetterText(100));
+    if (test::RunProgram({"chattr", "+i", dir / "b.txt"}).status != 0) {
+        GTEST_SKIP() << "no immutable files here";
+    }
+    const test::RunResult result = test::RunProgram({kMorvex, "-i", "WL", dir.Path().string()});
+    test::RunProgram({"chattr", "-i", dir / "b.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("\"" + dir / "b.txt" + "\": " + std::strerror(EPERM)),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("převedeno 1, beze změny 0, přeskočeno 0, odmítnuto 0, selhalo 1"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(dir / "b.txt"), LetterText(100));
+    EXPECT_EQ(test::FolderListing(dir.Path()).size(), 3u); // a.txt, a.bak, b.txt
+}
+
 } // namespace
 } // namespace morvex
