@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <new>
@@ -174,14 +175,36 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
         folder.reset();
         const std::shared_ptr<const Folder> back =
             ConvertIn(std::move(subfolder), pattern, depth + 1);
-        try {
-            folder = back->OpenParent(path, device, inode);
-        } catch (const FileError& error) {
-            Failed(error); // the rest of this folder's subfolders stay unvisited
-            return back;
+        folder = TakeBack(back.get(), path, device, inode);
+        if (!folder) {
+            return nullptr;
         }
     }
     return folder;
+}
+
+std::shared_ptr<const Folder> InPlaceRunner::TakeBack(const Folder* child, const std::string& path,
+                                                      dev_t device, ino_t inode) {
+    // Through the subfolder's "..", else by its path (which may run through links,
+    // but must end in that very folder).
+    if (child != nullptr) {
+        try {
+            return child->OpenParent(path, device, inode);
+        } catch (const FileError&) {
+        }
+    }
+    std::string reason;
+    try {
+        std::shared_ptr<const Folder> again = Folder::Open(path);
+        if (again->Device() == device && again->Inode() == inode) {
+            return again;
+        }
+        reason = "složka se během převodu přesunula";
+    } catch (const FileError& error) {
+        reason = std::strerror(error.ErrorNumber());
+    }
+    Failed(FileError(path, reason + ", její další podsložky nepřevedeny"));
+    return nullptr;
 }
 
 RunOutcome InPlaceRunner::Finish() {

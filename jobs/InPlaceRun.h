@@ -59,6 +59,11 @@ private:
     // Returns the folder, open still (or again, when it was let go deep down).
     std::shared_ptr<const Folder> ConvertIn(std::shared_ptr<const Folder> folder,
                                             const std::string& pattern, std::size_t depth);
+    // Opens again the folder `path` (device and inode given), let go while its
+    // subfolder `child` (if still open) was walked; a failure is told, naming the
+    // folder whose further subfolders stay unvisited, and gives nothing.
+    std::shared_ptr<const Folder> TakeBack(const Folder* child, const std::string& path,
+                                           dev_t device, ino_t inode);
     bool Convert(const std::shared_ptr<const Folder>& folder, const std::string& name);
     Choice ChoosePair(const std::string& file, File& input);
     int PairNumber(std::optional<Encoding> source) const;

@@ -206,10 +206,6 @@ void CommitBatch::RememberFolder(const Replacement& replacement) {
     }
 }
 
-} // namespace morvex
-
-namespace morvex {
-
 void CommitBatch::AsideRemoval::Add(std::vector<Replacement::Aside>& asides) {
     if (asides.empty()) {
         return;

@@ -66,8 +66,7 @@ std::shared_ptr<const Folder> Folder::OpenParent(const std::string& path, dev_t 
     }
     if (st.st_dev != device || st.st_ino != inode) {
         ::close(fd);
-        throw FileError(shown,
-                        "složka se během převodu přesunula, její další podsložky nepřevedeny");
+        throw FileError(shown, "složka se během převodu přesunula");
     }
     return std::shared_ptr<const Folder>(new Folder(fd, path, st));
 }

@@ -244,7 +244,7 @@ bool Replacement::RenameKeepingAside(std::vector<Aside>& asides) {
             }
             return false; // no hard links here, or no more of them: a plain rename
         }
-        // The link is of the file checked: nothing else could take the name between.
+        // Linked in the step that checked the original, like a backup's link.
         Aside kept{folder_, aside, TemporaryRegistration(fd, aside)};
         if (!RenameIntoPlace()) {
             const int error = errno;
