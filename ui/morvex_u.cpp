@@ -599,17 +599,24 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return WordWrapMouseEvent(static_cast<QCheckBox*>(watched), event) ||
                QMainWindow::eventFilter(watched, event);
     }
-    // A file dropped on the input pane loads as "Načti" would load it.
+    // A file dropped on the input pane loads as "Načti" would load it. The drop is
+    // taken as a copy whatever the source proposes: a source told "moved" may delete
+    // its file. A source that offers no copy gets no drop of its file.
     if (watched == Memo1->viewport() &&
-        (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-        const auto* drop = static_cast<QDropEvent*>(event);
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
         const QList<QUrl> urls = drop->mimeData()->urls();
         if (urls.size() == 1 && urls.front().isLocalFile()) {
+            if (!drop->possibleActions().testFlag(Qt::CopyAction)) {
+                drop->ignore();
+                return true;
+            }
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
             if (event->type() == QEvent::Drop) {
                 OpenFile(QFile::encodeName(urls.front().toLocalFile()).toStdString());
             }
-            event->accept();
-            static_cast<QDropEvent*>(event)->acceptProposedAction();
             return true;
         }
     }

@@ -777,11 +777,32 @@ private slots:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(Q(*dir / "dropped.txt"))});
         QWidget* viewport = Memo1(window)->viewport();
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // A source that offers only a move gets no drop: the file could go.
+        QDragEnterEvent moveOnly(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton,
+                                 Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &moveOnly);
+        QVERIFY(!moveOnly.isAccepted());
+        QDropEvent movedOnly(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &movedOnly);
+        QVERIFY(!movedOnly.isAccepted());
+        QCOMPARE(Memo1(window)->toPlainText(), QString());
+        // One that offers copy, move and link and proposes a move (Shift held, or a
+        // file manager's plain drag) is told "copied".
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(QPoint(5, 5), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(enter.proposedAction(), Qt::MoveAction);
         QCoreApplication::sendEvent(viewport, &enter);
         QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDragMoveEvent move(QPoint(6, 6), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(5, 5), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(drop.proposedAction(), Qt::MoveAction);
         QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
         QCOMPARE(Memo1(window)->toPlainText(), QString("Příliš\n"));
         QCOMPARE(Edit1(window)->text(), Q(*dir / "dropped.txt"));
         // Closing stores the zoom as "velik", the window's place and the splitter; a new
