@@ -5,24 +5,38 @@
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace morvex {
 
-std::shared_ptr<const Folder> Folder::Open(const std::string& path) {
-    const std::string opened = path.empty() ? "." : path;
+namespace {
+
+// Opens `name` in the folder `at` (AT_FDCWD: the working folder) as a folder and
+// reads its status. With O_NOFOLLOW among `flags`, a symbolic link is no folder.
+// Throws FileError naming `shown`.
+std::pair<int, struct stat> OpenFolder(int at, const char* name, int flags,
+                                       const std::string& shown) {
     int fd;
     do {
-        fd = ::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        throw FileError(opened, errno);
+        throw FileError(shown, errno == ELOOP && (flags & O_NOFOLLOW) != 0 ? ENOTDIR : errno);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        throw FileError(opened, error);
+        throw FileError(shown, error);
     }
+    return {fd, st};
+}
+
+} // namespace
+
+std::shared_ptr<const Folder> Folder::Open(const std::string& path) {
+    const std::string opened = path.empty() ? "." : path;
+    const auto [fd, st] = OpenFolder(AT_FDCWD, opened.c_str(), 0, opened);
     std::string prefix = path;
     if (!prefix.empty() && !prefix.ends_with('/')) {
         prefix += '/';
@@ -32,38 +46,14 @@ std::shared_ptr<const Folder> Folder::Open(const std::string& path) {
 
 std::shared_ptr<const Folder> Folder::OpenSubfolder(const std::string& name) const {
     const std::string shown = PathOf(name);
-    int fd;
-    do {
-        fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        throw FileError(shown, errno == ELOOP ? ENOTDIR : errno);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw FileError(shown, error);
-    }
+    const auto [fd, st] = OpenFolder(fd_, name.c_str(), O_NOFOLLOW, shown);
     return std::shared_ptr<const Folder>(new Folder(fd, shown + '/', st));
 }
 
 std::shared_ptr<const Folder> Folder::OpenParent(const std::string& path, dev_t device,
                                                  ino_t inode) const {
     const std::string shown = path.empty() ? "." : path;
-    int fd;
-    do {
-        fd = ::openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        throw FileError(shown, errno);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw FileError(shown, error);
-    }
+    const auto [fd, st] = OpenFolder(fd_, "..", 0, shown);
     if (st.st_dev != device || st.st_ino != inode) {
         ::close(fd);
         throw FileError(shown, "složka se během převodu přesunula");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
 #include <shared_mutex>
 #include <unistd.h>
@@ -35,10 +36,16 @@ int gWake[2] = {-1, -1};
 // The process that set the handlers up: a child forked from it has no cleanup
 // thread, and dies at once.
 pid_t gProgram = 0;
+// Set up by CleanUpTemporariesOnSignals; the cleanup thread starts with the first
+// step under SignalsHeld (before any temporary file exists), not with every program.
+std::atomic<bool> gCleanupWanted{false};
+std::atomic<bool> gCleanupStarted{false};
+std::mutex gCleanupStart;
 
 extern "C" void NoteSignal(int signal) {
     const int saved = errno;
-    if (::getpid() != gProgram) {
+    // Before the cleanup thread there is no temporary file: the signal acts at once.
+    if (::getpid() != gProgram || !gCleanupStarted.load()) {
         ::signal(signal, SIG_DFL);
         ::raise(signal);
         errno = saved;
@@ -83,23 +90,35 @@ extern "C" void* CleanUpOnSignal(void* /*unused*/) {
     ::_exit(128 + signal);
 }
 
+// Starts the cleanup thread once; where it cannot start, signals act at once as they
+// always do.
+void StartCleanup() {
+    const std::lock_guard hold(gCleanupStart);
+    if (gCleanupStarted.load()) {
+        return;
+    }
+    if (::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    // The reading end waits; only the handler's end must never block.
+    ::fcntl(gWake[0], F_SETFL, 0);
+    pthread_t cleanup{};
+    if (::pthread_create(&cleanup, nullptr, CleanUpOnSignal, nullptr) != 0) {
+        ::close(gWake[0]);
+        ::close(gWake[1]);
+        gWake[0] = gWake[1] = -1;
+        return;
+    }
+    ::pthread_detach(cleanup);
+    gCleanupStarted = true;
+}
+
 } // namespace
 
 void CleanUpTemporariesOnSignals() {
     std::signal(SIGXFSZ, SIG_IGN);
     gProgram = ::getpid();
-    pthread_t cleanup{};
-    if (::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return; // signals end the program as they always do
-    }
-    // The reading end waits; only the handler's end must never block.
-    ::fcntl(gWake[0], F_SETFL, 0);
-    if (::pthread_create(&cleanup, nullptr, CleanUpOnSignal, nullptr) != 0) {
-        ::close(gWake[0]);
-        ::close(gWake[1]);
-        return;
-    }
-    ::pthread_detach(cleanup);
+    gCleanupWanted = true;
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
@@ -120,6 +139,9 @@ thread_local int tHeldDepth = 0;
 
 SignalsHeld::SignalsHeld() {
     if (tHeldDepth++ == 0) {
+        if (gCleanupWanted.load() && !gCleanupStarted.load()) {
+            StartCleanup();
+        }
         if (gSignal.load() != 0) {
             AwaitEnd(); // the cleanup waits for the steps under way, not for new ones
         }

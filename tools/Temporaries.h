@@ -11,7 +11,8 @@ namespace morvex {
 // the program as the signal would have (a signal the program was started with
 // ignored stays ignored). Whichever thread a signal arrives on, its handler only
 // wakes one thread of cleanup, which waits until no step under SignalsHeld is under
-// way on any thread, removes the temporary files and ends the program. SIGXFSZ is
+// way on any thread, removes the temporary files and ends the program. That thread
+// starts with the first step under SignalsHeld; a signal before it acts at once. SIGXFSZ is
 // ignored, so that a file-size limit fails the write with EFBIG, which is reported
 // like any other write error.
 void CleanUpTemporariesOnSignals();
