@@ -384,8 +384,11 @@ TForm1::Run TForm1::PreparePaneRun() {
     }
     files.kept = true;
     auto output = std::make_shared<std::string>();
-    Run run{.work = {},
-            .then = [this, output] { Memo2->ShowBytes(*output, Memo2->Format().encoding); }};
+    // The output holds only the start of the files the input does.
+    Run run{.work = {}, .then = [this, output, parts = memo1Parts_] {
+                Memo2->ShowBytes(*output, Memo2->Format().encoding);
+                memo2Parts_ = parts;
+            }};
     // Out of UTF-8, what the target lacks and what is no UTF-8 stays as it was: the
     // status line says how much and where the first stands.
     const Encoding target = FindConversion(conversion_->ConversionNumber)->target;

@@ -36,12 +36,13 @@ public:
     virtual void Beep() = 0;
     // A modal box with one OK button.
     virtual void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) = 0;
-    // A modal question with the buttons Ano and Ne; true for Ano.
+    // A modal question with the buttons Ano and Ne, Ne the default (each question asks
+    // before something is lost); true for Ano.
     virtual bool Confirm(QWidget* parent, const QString& question) = 0;
     // Shows the open dialog; a chosen name replaces dialog.fileName, Cancel keeps it.
     // True when a name was chosen.
     virtual bool RunOpenDialog(QWidget* parent, FileDialogState& dialog) = 0;
-    // The same for the save dialog, which does not ask before naming an existing file.
+    // The same for the save dialog, which asks before it names an existing file.
     virtual bool RunSaveDialog(QWidget* parent, FileDialogState& dialog) = 0;
     // Opens a document in the program registered for it.
     virtual void OpenDocument(const QString& path) = 0;

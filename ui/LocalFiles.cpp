@@ -4,6 +4,7 @@
 #include "tools/Replacement.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 namespace morvex {
 
@@ -21,6 +22,14 @@ std::string LocalName(const QString& name) {
 
 QString ShownName(const std::string& name) {
     return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& localName) {
+    struct stat status {};
+    if (::stat(localName.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{status.st_dev, status.st_ino};
 }
 
 std::string ReadFileBytes(const QString& name, std::size_t most) {

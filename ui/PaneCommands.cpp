@@ -123,6 +123,7 @@ void TForm1::LoadInputPane(const std::string& name) {
         const std::string bytes = ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit));
         const Encoding encoding = LoadedEncoding(bytes, false);
         Memo1->ShowBytes(bytes, encoding);
+        memo1Parts_.clear();
         ChooseSource(encoding); // after the text, which then needs no second showing
         return;
     }
@@ -130,6 +131,9 @@ void TForm1::LoadInputPane(const std::string& name) {
     const std::string start = ReadFileBytes(name, kPartialLoadBytes);
     ChooseSource(LoadedEncoding(start, true));
     Memo1->AppendBytes(start);
+    if (const std::optional<FileIdentity> identity = IdentityOf(name)) {
+        memo1Parts_.push_back({*identity, ShownName(name)});
+    }
     desktop_.Beep();
     desktop_.ShowMessage(this, MessageKind::Warning,
                          QString("Velikost souboru přesahuje kapacitu edit. okna %1 znaků!\r"
@@ -155,8 +159,25 @@ Encoding TForm1::LoadedEncoding(std::string_view bytes, bool textGoesOn) const {
 
 void TForm1::SavePane(const TextPane* pane) {
     Guarded([this, pane] {
-        if (desktop_.RunSaveDialog(this, SaveDialog1)) {
-            WriteFileBytes(SaveDialog1.fileName, PaneBytes(pane));
+        if (!desktop_.RunSaveDialog(this, SaveDialog1)) {
+            return;
+        }
+        // Over a file of which the pane holds only the start, the rest of it would be
+        // lost: the user says whether it may be.
+        std::vector<PartialFile>& parts = PartsIn(pane);
+        const std::optional<FileIdentity> target = IdentityOf(LocalName(SaveDialog1.fileName));
+        const auto cut = std::ranges::find_if(
+            parts, [&target](const PartialFile& part) { return part.identity == target; });
+        if (cut != parts.end() &&
+            !desktop_.Confirm(this, QString("Okno obsahuje jen prvních %1 bajtů souboru \"%2\";\r"
+                                            "zapsat a zbytek souboru ztratit?")
+                                        .arg(kPartialLoadBytes)
+                                        .arg(cut->name))) {
+            return;
+        }
+        WriteFileBytes(SaveDialog1.fileName, PaneBytes(pane));
+        if (cut != parts.end()) {
+            parts.erase(cut); // the file now holds what the pane does
         }
     });
 }
@@ -181,11 +202,13 @@ void TForm1::BitBtn6Click() {
 
 void TForm1::BitBtn4Click() {
     Memo1->Replace({});
+    memo1Parts_.clear();
     Memo1->setFocus();
 }
 
 void TForm1::BitBtn7Click() {
     Memo2->Replace({});
+    memo2Parts_.clear();
 }
 
 void TForm1::PrintPane(const QPlainTextEdit* pane) {

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTranslator>
@@ -83,6 +84,12 @@ bool RunBox(QWidget* parent, QStyle::StandardPixmap picture, const QString& text
     layout->addWidget(answers, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     FollowWindowFont(box, parent);
+    // A question's default is Ne, once the button is in its box: Enter alone loses
+    // nothing.
+    if (QPushButton* no = answers->button(QDialogButtonBox::No)) {
+        no->setDefault(true);
+        no->setFocus();
+    }
 
     const QFontMetrics metrics(box.font());
     const int side = std::max(2 * metrics.height(), 32);
@@ -119,8 +126,7 @@ bool RunFileDialog(QWidget* parent, FileDialogState& dialog, QFileDialog::Accept
     QFileDialog box(parent, dialog.title, QString(), QString());
     FollowWindowFont(box, parent);
     box.setFileMode(QFileDialog::AnyFile); // a name that does not exist yet is accepted too
-    box.setAcceptMode(mode);
-    box.setOption(QFileDialog::DontConfirmOverwrite);
+    box.setAcceptMode(mode);               // a save dialog asks before it names an existing file
     if (!dialog.fileName.isEmpty()) {
         box.selectFile(dialog.fileName);
     }

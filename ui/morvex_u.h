@@ -2,6 +2,7 @@
 
 #include "DesktopServices.h"
 #include "Gauges.h"
+#include "LocalFiles.h"
 #include "QueuedReports.h"
 #include "TextPane.h"
 #include "WindowProgress.h"
@@ -221,6 +222,15 @@ private:
     void Oprogramu1Click();
     void Konec1Click();
     void SavePane(const TextPane* pane);
+    // A file of which a pane holds only the start: saving the pane over it would cut
+    // it, and is asked first.
+    struct PartialFile {
+        FileIdentity identity;
+        QString name;
+    };
+    std::vector<PartialFile>& PartsIn(const TextPane* pane) {
+        return pane == Memo1 ? memo1Parts_ : memo2Parts_;
+    }
     void LoadInputPane(const std::string& name);
     // The encoding a file loaded into the input pane shows in, from its first bytes:
     // the one detection finds when "Autodetekce" is on, else the selected source.
@@ -285,6 +295,8 @@ private:
     // The buttons of the two encoding groups, with the encoding each stands for.
     std::vector<std::pair<QRadioButton*, Encoding>> sourceButtons_;
     std::vector<std::pair<QRadioButton*, Encoding>> targetButtons_;
+    std::vector<PartialFile> memo1Parts_;
+    std::vector<PartialFile> memo2Parts_;
 
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog1;

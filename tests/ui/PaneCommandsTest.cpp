@@ -6,10 +6,14 @@
 #include "ui/PaneText.h"
 #include "ui/morvex_u.h"
 
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 using morvex::TForm1;
 using morvex::test::Bytes;
@@ -91,6 +95,86 @@ private slots:
                              "Toto je nahraných prvních 2300 znaků.\r"
                              "Tento soubor převeďte jako převod ze souboru do souboru, kde je "
                              "neomezená velikost!"});
+    }
+
+    void savingTheStartOfAFileOverItAsksFirst() {
+        const Bytes text = Bytes(60000, 'x');
+        WriteFile(*dir / "big.txt", text);
+        Load(*dir / "big.txt");
+        const QString question = "Okno obsahuje jen prvních 2300 bajtů souboru \"" +
+                                 Q(*dir / "big.txt") + "\";\rzapsat a zbytek souboru ztratit?";
+        // Ne keeps the whole file, from either pane (the output holds its start too).
+        BitBtn1(window)->click();
+        window->WaitForRun();
+        QCOMPARE(Memo2(window)->toPlainText().size(), 2300);
+        for (QPushButton* save : {BitBtn2(window), BitBtn5(window)}) {
+            desktop->saveAnswers.enqueue(Q(*dir / "big.txt"));
+            save->click();
+            QCOMPARE(std::exchange(desktop->questions, {}), QStringList{question});
+            QCOMPARE(ReadFile(*dir / "big.txt"), text);
+        }
+        // Another file, and a file named through a link elsewhere, take it unasked.
+        QCOMPARE(Save(BitBtn2(window)), Bytes(2300, 'x'));
+        fs::create_symlink(*dir / "big.txt", *dir / "link.txt");
+        desktop->saveAnswers.enqueue(Q(*dir / "link.txt"));
+        BitBtn2(window)->click();
+        QCOMPARE(std::exchange(desktop->questions, {}), QStringList{question});
+        QCOMPARE(ReadFile(*dir / "big.txt"), text);
+        // Ano writes the pane; the file then holds what the pane does, and asks no more.
+        desktop->saveAnswers.enqueue(Q(*dir / "big.txt"));
+        desktop->confirmAnswers.enqueue(true);
+        BitBtn2(window)->click();
+        QCOMPARE(std::exchange(desktop->questions, {}), QStringList{question});
+        QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(2300, 'x'));
+        desktop->saveAnswers.enqueue(Q(*dir / "big.txt"));
+        BitBtn2(window)->click();
+        QVERIFY(desktop->questions.isEmpty());
+        // A cleared pane, or a file loaded whole, holds no part of it any more.
+        WriteFile(*dir / "big.txt", text);
+        Load(*dir / "big.txt");
+        BitBtn4(window)->click();
+        desktop->saveAnswers.enqueue(Q(*dir / "big.txt"));
+        BitBtn2(window)->click();
+        QVERIFY(desktop->questions.isEmpty());
+        QCOMPARE(ReadFile(*dir / "big.txt"), Bytes());
+    }
+
+    void theRealDialogsAskBeforeAFileIsReplacedAndDefaultToNe() {
+        // Enter in a question answers Ne.
+        QTimer::singleShot(0, window.get(), [] {
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        });
+        QVERIFY(!morvex::QtDesktop().Confirm(window.get(), "Vyprázdnit?"));
+        // The save dialog asks before naming an existing file: Ne returns to it, Ano
+        // takes the name.
+        WriteFile(*dir / "kept.txt", "kept");
+        QStringList asked;
+        const auto answer = [&asked](QMessageBox::StandardButton button) {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked << box->text();
+                box->button(button)->click();
+            }
+        };
+        for (const QMessageBox::StandardButton button : {QMessageBox::No, QMessageBox::Yes}) {
+            morvex::FileDialogState state{"Zapsat", Q(*dir / "kept.txt")};
+            const QObject scope; // a failed check leaves no timer behind
+            QTimer::singleShot(0, &scope, [&] {
+                QPointer dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog != nullptr);
+                QTimer::singleShot(0, &scope, [&answer, button, dialog] {
+                    answer(button);
+                    if (dialog != nullptr && dialog->isVisible()) {
+                        dialog->reject(); // Ne: the dialog is still there
+                    }
+                });
+                QMetaObject::invokeMethod(dialog, "accept"); // as its Save button does
+            });
+            const bool chosen = morvex::QtDesktop().RunSaveDialog(window.get(), state);
+            QTest::qWait(0);
+            QCOMPARE(chosen, button == QMessageBox::Yes);
+        }
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(asked[0].contains("kept.txt"));
     }
 
     void startedWithAFileTheWindowLoadsIt() {
