@@ -14,6 +14,7 @@ class QWidget;
 namespace morvex {
 
 enum class MessageKind { Information, Warning, Error };
+enum class UnsavedAnswer { Save, Discard, Cancel };
 
 // The program's name as window and message boxes show it.
 inline constexpr const char* kApplicationCaption = "Morvex32 v " MORVEX_VERSION;
@@ -39,6 +40,9 @@ public:
     // A modal question with the buttons Ano and Ne, Ne the default (each question asks
     // before something is lost); true for Ano.
     virtual bool Confirm(QWidget* parent, const QString& question) = 0;
+    // A modal question about text that would be lost, with the buttons Uložit, Zahodit
+    // and Zrušit, Uložit the default; a box closed without an answer is Zrušit.
+    virtual UnsavedAnswer AskAboutUnsaved(QWidget* parent, const QString& question) = 0;
     // Shows the open dialog; a chosen name replaces dialog.fileName, Cancel keeps it.
     // True when a name was chosen.
     virtual bool RunOpenDialog(QWidget* parent, FileDialogState& dialog) = 0;
@@ -59,6 +63,7 @@ public:
     void Beep() override;
     void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) override;
     bool Confirm(QWidget* parent, const QString& question) override;
+    UnsavedAnswer AskAboutUnsaved(QWidget* parent, const QString& question) override;
     bool RunOpenDialog(QWidget* parent, FileDialogState& dialog) override;
     bool RunSaveDialog(QWidget* parent, FileDialogState& dialog) override;
     void OpenDocument(const QString& path) override;
@@ -73,6 +78,10 @@ public:
     void Beep() override {}
     void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) override;
     bool Confirm(QWidget*, const QString&) override { return false; } // no one to answer
+    // Without a screen no one typed anything.
+    UnsavedAnswer AskAboutUnsaved(QWidget*, const QString&) override {
+        return UnsavedAnswer::Discard;
+    }
     bool RunOpenDialog(QWidget*, FileDialogState&) override { return false; }
     bool RunSaveDialog(QWidget*, FileDialogState&) override { return false; }
     void OpenDocument(const QString& path) override;

@@ -123,6 +123,7 @@ void TForm1::LoadInputPane(const std::string& name) {
         const std::string bytes = ReadFileBytes(name, static_cast<std::size_t>(kWholeLoadLimit));
         const Encoding encoding = LoadedEncoding(bytes, false);
         Memo1->ShowBytes(bytes, encoding);
+        Memo1->MarkSaved();
         memo1Parts_.clear();
         ChooseSource(encoding); // after the text, which then needs no second showing
         return;
@@ -130,7 +131,11 @@ void TForm1::LoadInputPane(const std::string& name) {
     // Too big for the pane: its start goes in after the pane's last line.
     const std::string start = ReadFileBytes(name, kPartialLoadBytes);
     ChooseSource(LoadedEncoding(start, true));
+    const bool unsaved = Memo1->Unsaved(); // the start of a file is in that file
     Memo1->AppendBytes(start);
+    if (!unsaved) {
+        Memo1->MarkSaved();
+    }
     if (const std::optional<FileIdentity> identity = IdentityOf(name)) {
         memo1Parts_.push_back({*identity, ShownName(name)});
     }
@@ -157,8 +162,9 @@ Encoding TForm1::LoadedEncoding(std::string_view bytes, bool textGoesOn) const {
     return Memo1->Format().encoding;
 }
 
-void TForm1::SavePane(const TextPane* pane) {
-    Guarded([this, pane] {
+bool TForm1::SavePane(TextPane* pane) {
+    bool saved = false;
+    Guarded([this, pane, &saved] {
         if (!desktop_.RunSaveDialog(this, SaveDialog1)) {
             return;
         }
@@ -176,10 +182,13 @@ void TForm1::SavePane(const TextPane* pane) {
             return;
         }
         WriteFileBytes(SaveDialog1.fileName, PaneBytes(pane));
+        pane->MarkSaved();
+        saved = true;
         if (cut != parts.end()) {
             parts.erase(cut); // the file now holds what the pane does
         }
     });
+    return saved;
 }
 
 void TForm1::BitBtn2Click() {

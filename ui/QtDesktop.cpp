@@ -23,6 +23,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 namespace morvex {
 
@@ -64,9 +65,12 @@ namespace {
 
 // A box of the program's own rather than QMessageBox, which caps its width in pixels
 // and so wraps a large font a word a line: here the icon is two lines high and the
-// text wraps at about sixty characters, or the screen's width. True when accepted.
-bool RunBox(QWidget* parent, QStyle::StandardPixmap picture, const QString& text,
-            QDialogButtonBox::StandardButtons buttons) {
+// text wraps at about sixty characters, or the screen's width. `first` is the default
+// button. The button pressed; NoButton when the box was closed without one.
+QDialogButtonBox::StandardButton RunBox(QWidget* parent, QStyle::StandardPixmap picture,
+                                        const QString& text,
+                                        QDialogButtonBox::StandardButtons buttons,
+                                        QDialogButtonBox::StandardButton first) {
     QDialog box(parent);
     box.setWindowTitle(kApplicationCaption);
     auto* icon = new QLabel;
@@ -76,20 +80,34 @@ bool RunBox(QWidget* parent, QStyle::StandardPixmap picture, const QString& text
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* answers = new QDialogButtonBox(buttons);
-    QObject::connect(answers, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-    QObject::connect(answers, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    // The program's own words, whether Qt's Czech texts are installed or not.
+    static constexpr std::pair<QDialogButtonBox::StandardButton, const char*> kWords[] = {
+        {QDialogButtonBox::Yes, "&Ano"},      {QDialogButtonBox::No, "&Ne"},
+        {QDialogButtonBox::Save, "&Uložit"},  {QDialogButtonBox::Discard, "&Zahodit"},
+        {QDialogButtonBox::Cancel, "Zrušit"},
+    };
+    for (const auto& [which, words] : kWords) {
+        if (QPushButton* button = answers->button(which)) {
+            button->setText(words);
+        }
+    }
+    QDialogButtonBox::StandardButton pressed = QDialogButtonBox::NoButton;
+    QObject::connect(answers, &QDialogButtonBox::clicked, &box,
+                     [&box, &pressed, answers](QAbstractButton* button) {
+                         pressed = answers->standardButton(button);
+                         box.accept();
+                     });
     auto* layout = new QGridLayout(&box);
     layout->addWidget(icon, 0, 0, Qt::AlignTop);
     layout->addWidget(message, 0, 1);
     layout->addWidget(answers, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     FollowWindowFont(box, parent);
-    // A question's default is Ne, once the button is in its box: Enter alone loses
-    // nothing.
-    if (QPushButton* no = answers->button(QDialogButtonBox::No)) {
-        no->setDefault(true);
-        no->setFocus();
-    }
+    // The default once the button is in its box (a button box would make the first
+    // accepting button the default).
+    QPushButton* byDefault = answers->button(first);
+    byDefault->setDefault(true);
+    byDefault->setFocus();
 
     const QFontMetrics metrics(box.font());
     const int side = std::max(2 * metrics.height(), 32);
@@ -102,7 +120,8 @@ bool RunBox(QWidget* parent, QStyle::StandardPixmap picture, const QString& text
     message->setMinimumWidth(std::min(
         wrap,
         metrics.boundingRect(QRect(0, 0, wrap, 0), Qt::TextWordWrap, message->text()).width()));
-    return box.exec() == QDialog::Accepted;
+    box.exec();
+    return pressed;
 }
 
 } // namespace
@@ -112,12 +131,27 @@ void QtDesktop::ShowMessage(QWidget* parent, MessageKind kind, const QString& te
            kind == MessageKind::Information ? QStyle::SP_MessageBoxInformation
            : kind == MessageKind::Warning   ? QStyle::SP_MessageBoxWarning
                                             : QStyle::SP_MessageBoxCritical,
-           text, QDialogButtonBox::Ok);
+           text, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
 bool QtDesktop::Confirm(QWidget* parent, const QString& question) {
+    // Ne is the default: Enter alone loses nothing.
     return RunBox(parent, QStyle::SP_MessageBoxQuestion, question,
-                  QDialogButtonBox::Yes | QDialogButtonBox::No);
+                  QDialogButtonBox::Yes | QDialogButtonBox::No,
+                  QDialogButtonBox::No) == QDialogButtonBox::Yes;
+}
+
+UnsavedAnswer QtDesktop::AskAboutUnsaved(QWidget* parent, const QString& question) {
+    switch (RunBox(parent, QStyle::SP_MessageBoxWarning, question,
+                   QDialogButtonBox::Save | QDialogButtonBox::Discard | QDialogButtonBox::Cancel,
+                   QDialogButtonBox::Save)) {
+    case QDialogButtonBox::Save:
+        return UnsavedAnswer::Save;
+    case QDialogButtonBox::Discard:
+        return UnsavedAnswer::Discard;
+    default:
+        return UnsavedAnswer::Cancel; // Zrušit, Escape or the box's close button
+    }
 }
 
 namespace {

@@ -104,7 +104,9 @@ void TextPane::ShowIn(Encoding encoding) {
     const QString text = PaneText(bytes, format_);
     if (text != document()->toRawText().replace(QChar::ParagraphSeparator, '\n')) {
         const int position = textCursor().position();
+        const bool unsaved = document()->isModified(); // the bytes stay as they were
         Replace(text);
+        document()->setModified(unsaved);
         QTextCursor cursor = textCursor();
         cursor.setPosition(std::min(position, document()->characterCount() - 1));
         setTextCursor(cursor);

@@ -36,6 +36,12 @@ public:
     // line end of `bytes`).
     void AppendBytes(std::string_view bytes);
 
+    // Whether the pane holds text that no file holds: typed, pasted or converted since
+    // it was loaded or saved. An empty pane holds none.
+    bool Unsaved() const { return document()->isModified() && !document()->isEmpty(); }
+    // The pane's text is what a file holds now.
+    void MarkSaved() { document()->setModified(false); }
+
     // How many characters of the text the pane's encoding lacks.
     qsizetype Unencodable() const { return unencodable_; }
 

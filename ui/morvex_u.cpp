@@ -560,9 +560,36 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!closed_ && !UnsavedTextSettled()) {
+        event->ignore();
+        return;
+    }
     StoreSettings();
-    closed_ = true; // a close is never refused
+    closed_ = true;
     event->accept();
+}
+
+bool TForm1::UnsavedTextSettled() {
+    for (const auto& [pane, name] :
+         {std::pair{Memo1, "Vstupní okno"}, std::pair{Memo2, "Výstupní okno"}}) {
+        if (!pane->Unsaved()) {
+            continue;
+        }
+        switch (desktop_.AskAboutUnsaved(
+            this,
+            QString("%1 obsahuje neuložený text.\rUložit ho před ukončením programu?").arg(name))) {
+        case UnsavedAnswer::Save:
+            if (!SavePane(pane)) {
+                return false; // not saved: the text stays where it is
+            }
+            break;
+        case UnsavedAnswer::Discard:
+            break;
+        case UnsavedAnswer::Cancel:
+            return false;
+        }
+    }
+    return true;
 }
 
 QString TForm1::SettingsPath() {

@@ -221,7 +221,11 @@ private:
     void Npovda1Click();
     void Oprogramu1Click();
     void Konec1Click();
-    void SavePane(const TextPane* pane);
+    // True when the pane's text was written to the file chosen.
+    bool SavePane(TextPane* pane);
+    // Asks about each pane that holds text no file holds: true when the window may
+    // close (saved or thrown away), false when the user keeps it open.
+    bool UnsavedTextSettled();
     // A file of which a pane holds only the start: saving the pane over it would cut
     // it, and is asked first.
     struct PartialFile {

@@ -23,6 +23,10 @@ public:
         questions << question;
         return !confirmAnswers.isEmpty() && confirmAnswers.dequeue();
     }
+    UnsavedAnswer AskAboutUnsaved(QWidget*, const QString& question) override {
+        unsavedQuestions << question;
+        return unsavedAnswers.isEmpty() ? UnsavedAnswer::Discard : unsavedAnswers.dequeue();
+    }
     bool RunOpenDialog(QWidget*, FileDialogState& dialog) override {
         dialogTitles << dialog.title;
         return Answer(openAnswers, dialog);
@@ -74,6 +78,8 @@ public:
     QStringList dialogTitles;
     QStringList questions;
     QQueue<bool> confirmAnswers; // none left: Ne
+    QStringList unsavedQuestions;
+    QQueue<UnsavedAnswer> unsavedAnswers; // none left: Zahodit
     QStringList openedDocuments;
 };
 

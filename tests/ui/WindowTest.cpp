@@ -825,6 +825,71 @@ private slots:
         QCOMPARE(window->ZoomPercent(), 100);
     }
 
+    void closingAsksAboutTextThatNoFileHolds() {
+        using morvex::UnsavedAnswer;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        const QString aboutInput = "Vstupní okno obsahuje neuložený text.\rUložit ho před "
+                                   "ukončením programu?";
+        WriteFile(*dir / "dopis.txt", "dopis\r\n");
+        desktop->openAnswers.enqueue(Q(*dir / "dopis.txt"));
+        BitBtn8(window)->click();
+        // Typed text is kept open by Zrušit, whichever way the window is closed.
+        Memo1(window)->setFocus();
+        QTest::keyClicks(Memo1(window), "a psano");
+        const std::function<void()> closings[] = {
+            [this] { window->close(); }, // Alt+F4, the title bar's X
+            [this] { Konec1(window)->trigger(); },
+            [this] { SpeedButton3(window)->click(); },
+            [this] {
+                RadioButton13(window)->setFocus();
+                QTest::keyClick(RadioButton13(window), Qt::Key_X, Qt::ControlModifier);
+            },
+        };
+        for (const auto& close : closings) {
+            desktop->unsavedAnswers.enqueue(UnsavedAnswer::Cancel);
+            close();
+            QVERIFY(!window->Closed());
+            QCOMPARE(std::exchange(desktop->unsavedQuestions, {}), QStringList{aboutInput});
+        }
+        // Uložit: a cancelled save dialog keeps the window; a save closes it.
+        desktop->unsavedAnswers.enqueue(UnsavedAnswer::Save);
+        desktop->saveAnswers.enqueue(QString());
+        window->close();
+        QVERIFY(!window->Closed());
+        desktop->unsavedAnswers.enqueue(UnsavedAnswer::Save);
+        desktop->saveAnswers.enqueue(Q(*dir / "saved.txt"));
+        window->close();
+        QVERIFY(window->Closed());
+        QCOMPARE(ReadFile(*dir / "saved.txt"), Bytes("a psanodopis\r\n"));
+        QCOMPARE(desktop->unsavedQuestions.size(), 2);
+    }
+
+    void closingAsksAboutAConversionNotSavedAndZahoditThrowsItAway() {
+        Memo1(window)->setPlainText("š");
+        BitBtn1(window)->click();
+        window->WaitForRun();
+        Memo1(window)->MarkSaved(); // the output alone holds text of its own
+        desktop->unsavedAnswers.enqueue(morvex::UnsavedAnswer::Discard);
+        window->close();
+        QVERIFY(window->Closed());
+        QCOMPARE(desktop->unsavedQuestions,
+                 QStringList{"Výstupní okno obsahuje neuložený text.\rUložit ho před ukončením "
+                             "programu?"});
+        // An empty pane has nothing to lose; text loaded and not changed is in its file,
+        // shown in another encoding too.
+        Open();
+        QTest::keyClicks(Memo2(window), "x");
+        BitBtn7(window)->click();
+        WriteFile(*dir / "dopis.txt", "\x9Alu\r\n");
+        desktop->openAnswers.enqueue(Q(*dir / "dopis.txt"));
+        BitBtn8(window)->click();
+        RadioButton2(window)->setChecked(true);
+        QCOMPARE(Memo1(window)->toPlainText(), QString("Ülu\n"));
+        QVERIFY(window->close());
+        QCOMPARE(desktop->unsavedQuestions.size(), 1);
+    }
+
     void controlXCutsInAPaneAndEndsTheProgramElsewhere() {
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
