@@ -109,6 +109,7 @@ void TForm1::RadioButton8Click() {
             return;
         }
         Edit2->setText(OpenDialog1.fileName);
+        BitBtn1->setFocus(); // Enter converts what was chosen
     }
 }
 
@@ -121,6 +122,7 @@ void TForm1::RadioButton18Click() {
         return;
     }
     Edit1->setText(QFileInfo(OpenDialog1.fileName).path() + "/*.*");
+    BitBtn1->setFocus(); // Enter converts what was chosen
 }
 
 void TForm1::SetInputMode(InputMode mode) {

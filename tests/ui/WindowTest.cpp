@@ -226,6 +226,20 @@ private slots:
         QVERIFY(Edit1(window)->text().isEmpty() && Edit2(window)->text().isEmpty());
     }
 
+    void enterConvertsWhatTheModesDialogChose() {
+        // Chosen from the keyboard, the mode's dialog leaves the focus on Convert.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        WriteFile(*dir / "text.txt", kWindows);
+        RadioButton8(window)->setFocus();
+        PickFile(*dir / "text.txt");
+        RadioButton5(window)->setChecked(true);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        window->WaitForRun();
+        QVERIFY(fs::exists(*dir / "text.bak"));
+        QCOMPARE(ReadFile(*dir / "text.bak"), kWindows);
+    }
+
     void fileModeTellsWhatTheTargetLacks() {
         WriteFile(*dir / "text.txt", "Žluť ☺\n");
         PickFile(*dir / "text.txt");
