@@ -184,6 +184,28 @@ void TextPane::paintEvent(QPaintEvent* event) {
             painter.drawText(frame, Qt::AlignCenter, Label(text[i].unicode()));
         }
     }
+    // The pane with the keyboard's focus is framed in the highlight colour: a pane's
+    // own frame does not show it in every style.
+    if (hasFocus()) {
+        const int width = std::max(2, fontMetrics().height() / 8);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), width, Qt::SolidLine,
+                            Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        const int inset = width / 2;
+        painter.drawRect(
+            viewport()->rect().adjusted(inset, inset, -inset - width % 2, -inset - width % 2));
+    }
+}
+
+void TextPane::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    viewport()->update(); // the focus frame
+}
+
+void TextPane::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    viewport()->update();
 }
 
 } // namespace morvex

@@ -5,9 +5,11 @@
 #include "TestSupport.h"
 #include "ui/PaneText.h"
 
+#include <QHBoxLayout>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 #include <random>
 
 using morvex::Encoding;
@@ -212,6 +214,31 @@ private slots:
         QVERIFY(area.width() >= QFontMetrics(label).horizontalAdvance("88"));
         // A missing glyph's box looks the same for both marks; their labels differ.
         QVERIFY(first != second);
+    }
+
+    void thePaneWithTheFocusIsFramed() {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        const auto panes = std::array{new TextPane(Encoding::W), new TextPane(Encoding::W)};
+        for (TextPane* pane : panes) {
+            layout->addWidget(pane);
+        }
+        window.resize(400, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QColor highlight = panes[0]->palette().color(QPalette::Highlight);
+        const auto framed = [&highlight](TextPane* pane) {
+            const QImage image = pane->viewport()->grab().toImage();
+            const QRect edge = image.rect();
+            return image.pixelColor(edge.left(), edge.center().y()) == highlight &&
+                   image.pixelColor(edge.center().x(), edge.bottom()) == highlight;
+        };
+        for (TextPane* focused : panes) {
+            focused->setFocus();
+            QTRY_VERIFY(focused->hasFocus());
+            QTRY_VERIFY(framed(focused));
+            QVERIFY(!framed(focused == panes[0] ? panes[1] : panes[0]));
+        }
     }
 };
 
