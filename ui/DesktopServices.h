@@ -24,10 +24,12 @@ inline constexpr const char* kApplicationCaption = "Morvex32 v " MORVEX_VERSION;
 // append to every window title.
 void SetUpApplication();
 
-// A file dialog's state, kept between uses: its title and the name last chosen.
+// A file dialog's state, kept between uses: its title and the name last chosen, and
+// the folder it opens in when it has no name.
 struct FileDialogState {
     QString title;
     QString fileName;
+    QString folder;
 };
 
 class DesktopServices {

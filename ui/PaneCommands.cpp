@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QTextBlock>
@@ -126,6 +127,7 @@ void TForm1::LoadInputPane(const std::string& name) {
         Memo1->MarkSaved();
         memo1Parts_.clear();
         ChooseSource(encoding); // after the text, which then needs no second showing
+        SaveIntoFolderOf(name);
         return;
     }
     // Too big for the pane: its start goes in after the pane's last line.
@@ -139,6 +141,7 @@ void TForm1::LoadInputPane(const std::string& name) {
     if (const std::optional<FileIdentity> identity = IdentityOf(name)) {
         memo1Parts_.push_back({*identity, ShownName(name)});
     }
+    SaveIntoFolderOf(name);
     desktop_.Beep();
     desktop_.ShowMessage(this, MessageKind::Warning,
                          QString("Velikost souboru přesahuje kapacitu edit. okna %1 znaků!\r"
@@ -147,6 +150,12 @@ void TForm1::LoadInputPane(const std::string& name) {
                                  "kde je neomezená velikost!")
                              .arg(kWholeLoadLimit)
                              .arg(kPartialLoadBytes));
+}
+
+void TForm1::SaveIntoFolderOf(const std::string& name) {
+    // A pane is saved where its file came from, as in every editor.
+    SaveDialog1.folder = QFileInfo(ShownName(name)).absolutePath();
+    SaveDialog1.fileName.clear();
 }
 
 Encoding TForm1::LoadedEncoding(std::string_view bytes, bool textGoesOn) const {

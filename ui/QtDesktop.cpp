@@ -163,6 +163,8 @@ bool RunFileDialog(QWidget* parent, FileDialogState& dialog, QFileDialog::Accept
     box.setAcceptMode(mode);               // a save dialog asks before it names an existing file
     if (!dialog.fileName.isEmpty()) {
         box.selectFile(dialog.fileName);
+    } else if (!dialog.folder.isEmpty()) {
+        box.setDirectory(dialog.folder);
     }
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
         return false;

@@ -236,6 +236,8 @@ private:
         return pane == Memo1 ? memo1Parts_ : memo2Parts_;
     }
     void LoadInputPane(const std::string& name);
+    // The save dialog opens next in the folder of the file `name`.
+    void SaveIntoFolderOf(const std::string& name);
     // The encoding a file loaded into the input pane shows in, from its first bytes:
     // the one detection finds when "Autodetekce" is on, else the selected source.
     Encoding LoadedEncoding(std::string_view bytes, bool textGoesOn) const;

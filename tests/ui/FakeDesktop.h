@@ -32,6 +32,7 @@ public:
         return Answer(openAnswers, dialog);
     }
     bool RunSaveDialog(QWidget*, FileDialogState& dialog) override {
+        saveFolders << (dialog.fileName.isEmpty() ? dialog.folder : QString());
         return Answer(saveAnswers, dialog);
     }
     void OpenDocument(const QString& path) override { openedDocuments << path; }
@@ -72,6 +73,7 @@ public:
     std::vector<std::pair<MessageKind, QString>> messages;
     QQueue<QString> openAnswers; // a null answer stands for Cancel
     QQueue<QString> saveAnswers;
+    QStringList saveFolders; // where each save dialog opened; empty: at its name
     QStringList mailBodies;
     bool mailWorks = true;
     QString printFile; // where the default printer prints; empty: no printer

@@ -139,6 +139,25 @@ private slots:
         QCOMPARE(ReadFile(*dir / "big.txt"), Bytes());
     }
 
+    void aPaneIsSavedWhereItsFileCameFrom() {
+        fs::create_directory(*dir / "sub");
+        WriteFile((*dir / "sub/dopis.txt"), "dopis");
+        Load((*dir / "sub/dopis.txt"));
+        Save(BitBtn5(window));
+        QCOMPARE(desktop->saveFolders, QStringList{Q(*dir / "sub")});
+        // The real dialog opens there.
+        QString shown;
+        QTimer::singleShot(0, window.get(), [&shown] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shown = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+        });
+        morvex::FileDialogState state{"Zapsat", {}, Q(*dir / "sub")};
+        QVERIFY(!morvex::QtDesktop().RunSaveDialog(window.get(), state));
+        QCOMPARE(shown, Q(*dir / "sub"));
+    }
+
     void theRealDialogsAskBeforeAFileIsReplacedAndDefaultToNe() {
         // Enter in a question answers Ne.
         QTimer::singleShot(0, window.get(), [] {
