@@ -24,6 +24,46 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// "1 soubor", "3 soubory", "5 souborů".
+QString Files(int count) {
+    const char* word = count == 1 ? "soubor" : count >= 2 && count <= 4 ? "soubory" : "souborů";
+    return QString("%1 %2").arg(count).arg(word);
+}
+
+// What a file or folder run did, for the status line: "Převedeno: 12 souborů, beze
+// změny 3, přeskočeno 2 (binární)".
+QString RunSummary(const RunOutcome& outcome, const std::map<Skip, int>& skipped) {
+    QString summary = "Převedeno: " + Files(outcome.converted);
+    if (outcome.unchanged > 0) {
+        summary += QString(", beze změny %1").arg(outcome.unchanged);
+    }
+    static constexpr std::pair<Skip, const char*> kWhy[] = {
+        {Skip::Binary, "binární"},
+        {Skip::Empty, "prázdné"},
+        {Skip::NotRegular, "odkazy a zvláštní soubory"},
+        {Skip::BackupFile, "zálohy"},
+        {Skip::Subfolder, "podsložky"},
+        {Skip::Leftover, "zbytky přerušeného převodu"},
+    };
+    QStringList why;
+    int passedOver = 0;
+    for (const auto& [reason, words] : kWhy) {
+        if (const auto found = skipped.find(reason); found != skipped.end()) {
+            why << QString("%1 %2").arg(words).arg(found->second);
+            passedOver += found->second;
+        }
+    }
+    if (passedOver > 0) {
+        // One reason needs no second count.
+        const QString reasons = why.size() == 1 ? why.front().section(' ', 0, -2) : why.join(", ");
+        summary += QString(", přeskočeno %1 (%2)").arg(passedOver).arg(reasons);
+    }
+    if (outcome.refused > 0) {
+        summary += QString(", odmítnuto %1").arg(outcome.refused);
+    }
+    return summary;
+}
+
 } // namespace
 
 void TForm1::StartRun(Run run) {
@@ -48,6 +88,7 @@ void TForm1::StartRun(Run run) {
 void TForm1::RunEnded(const QString& error, const std::function<void()>& then) {
     worker_.join();
     busy_ = false;
+    progress_->ReleaseStatus();
     EnableCommands(true);
     for (const auto& [kind, text] : std::exchange(heldMessages_, {})) {
         Refuse(kind, text);
@@ -57,8 +98,8 @@ void TForm1::RunEnded(const QString& error, const std::function<void()>& then) {
     } else if (then) {
         Guarded(then);
     }
-    if (closeWanted_) {
-        close();
+    if (std::exchange(closeWanted_, false)) {
+        close(); // which may still be refused, for text no file holds
     }
 }
 
@@ -330,10 +371,12 @@ void TForm1::BitBtn1Click() {
             *outcome = RunDirectory(*conversion_, name, request, *queuedReports_);
         };
     }
-    run.then = [this, outcome, keptTitle, shown = std::move(run.then), note = run.note] {
+    const bool files = mode != InputMode::Pane;
+    run.then = [this, outcome, keptTitle, files, shown = std::move(run.then), note = run.note] {
         if (shown) {
             shown();
         }
+        const std::map<Skip, int> skipped = std::exchange(reports_->skipped, {});
         TellBinariesPassedOver();
         // A failure, like a backup picked for conversion, leaves the window as it is.
         if (ShowFailure(outcome->notTried) || outcome->refusal == Refusal::BackupName) {
@@ -341,14 +384,20 @@ void TForm1::BitBtn1Click() {
         }
         FinalReset(keptTitle);
         // The pane's own note; or, of files converted in place, the first and how many.
-        const QStringList files = std::exchange(reports_->unconverted, {});
-        if (note->empty() && !files.isEmpty()) {
-            *note = (files.size() == 1
-                         ? files.front()
-                         : files.front() + QString(" (a další soubory: %1)").arg(files.size() - 1))
+        const QStringList kept = std::exchange(reports_->unconverted, {});
+        if (note->empty() && !kept.isEmpty()) {
+            *note = (kept.size() == 1
+                         ? kept.front()
+                         : kept.front() + QString(" (a další soubory: %1)").arg(kept.size() - 1))
                         .toStdString();
         }
-        progress_->ShowStatus(*note);
+        // A file or folder run says what it did until the next command: the mode
+        // returns to the pane, and a beep is not heard on every desktop.
+        QString status = files ? RunSummary(*outcome, skipped) : QString();
+        if (!note->empty()) {
+            status += (status.isEmpty() ? "" : "; ") + QString::fromStdString(*note);
+        }
+        progress_->ShowStatus(status.toStdString());
     };
     StartRun(std::move(run));
 }

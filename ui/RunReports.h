@@ -3,6 +3,8 @@
 #include "LocalFiles.h"
 #include "morvex_u.h"
 
+#include <map>
+
 namespace morvex {
 
 // What the runs report, shown in the window: the names in "Zdroj:" and "Cíl:", the
@@ -17,6 +19,7 @@ public:
     void Detected(const std::string& file, const Detection& detection) override;
     void Refused(Refusal refusal, const std::string& file) override;
     void Skipped(const std::string& file, Skip reason) override {
+        ++skipped[reason];
         if (reason == Skip::Binary) {
             binaries.push_back(ShownName(file));
         }
@@ -28,9 +31,10 @@ public:
     }
     void Failed(const FileError& error) override { failure = QString::fromLocal8Bit(error.what()); }
 
-    QString failure;         // the failure a run reported, until it is shown
-    QStringList binaries;    // binary files the run passed over, until they are told
-    QStringList unconverted; // files with what they could not convert, until told
+    QString failure;             // the failure a run reported, until it is shown
+    QStringList binaries;        // binary files the run passed over, until they are told
+    QStringList unconverted;     // files with what they could not convert, until told
+    std::map<Skip, int> skipped; // files passed over, by why, until told
 
 private:
     TForm1& window_;

@@ -11,9 +11,18 @@ QString FromUtf8(std::string_view text) {
 } // namespace
 
 void WindowProgress::ShowStatus(std::string_view text) {
+    if (held_) {
+        return;
+    }
     if (const QString shown = FromUtf8(text); status_.text() != shown) {
         status_.setText(shown);
     }
+}
+
+void WindowProgress::HoldStatus(const QString& text) {
+    held_ = false;
+    ShowStatus(text.toStdString());
+    held_ = true;
 }
 
 void WindowProgress::SetTitle(std::string_view title) {

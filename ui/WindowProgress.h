@@ -27,6 +27,10 @@ public:
 
     // A title of the window's own, with no events handled.
     void ShowTitle(const QString& title);
+    // Shows `text` in the status line and keeps it there, whatever the run reports,
+    // until it is released.
+    void HoldStatus(const QString& text);
+    void ReleaseStatus() { held_ = false; }
 
 private:
     QWidget& window_;
@@ -34,6 +38,7 @@ private:
     Gauge& file_;
     Gauge& total_;
     QString caption_;
+    bool held_ = false;
 };
 
 } // namespace morvex

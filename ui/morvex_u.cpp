@@ -556,7 +556,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (busy_) {
         // A conversion is writing files: the window closes when it has ended.
         closeWanted_ = true;
-        progress_->ShowStatus("Okno se zavře po dokončení převodu...");
+        progress_->HoldStatus("Dokončuji převod…"); // the window stays until then
         event->ignore();
         return;
     }

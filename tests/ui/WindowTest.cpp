@@ -248,7 +248,7 @@ private slots:
         window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "text.txt"), Bytes("\x8Elu\x9D \xE2\x98\xBA\n"));
         QCOMPARE(StatusBar1(window)->text(),
-                 "\"" + Q(*dir / "text.txt") +
+                 "Převedeno: 1 soubor; \"" + Q(*dir / "text.txt") +
                      "\": 1 znak nemá v kódování WINDOWS 1250 obdobu (první na řádku 1, sloupci "
                      "6), ponechán jako UTF-8");
     }
@@ -561,6 +561,9 @@ private slots:
         WriteFile(*dir / "d/a.txt", kWindows);
         const Bytes png = Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\x8E\xE8", 18);
         WriteFile(*dir / "d/b.png", png);
+        WriteFile(*dir / "d/c.txt", kWindows);
+
+        WriteFile(*dir / "d/empty.txt", "");
         desktop->openAnswers.enqueue(Q(*dir / "d/a.txt"));
         RadioButton18(window)->click();
         Edit1(window)->setText(Q(*dir / "d/*.*"));
@@ -574,6 +577,17 @@ private slots:
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QVERIFY(desktop->messages[0].second.startsWith("Binární soubory se nepřevádějí:"));
         QVERIFY(desktop->messages[0].second.contains(Q(*dir / "d/b.png")));
+        // The status line says what the run did, once the mode is back at the pane.
+        QVERIFY(RadioButton13(window)->isChecked());
+        QCOMPARE(StatusBar1(window)->text(),
+                 QString("Převedeno: 2 soubory, přeskočeno 2 (binární 1, prázdné 1)"));
+        QVERIFY(fs::exists(*dir / "d/c.bak"));
+        // A single file's run says so too.
+        WriteFile(*dir / "one.txt", kWindows);
+        PickFile(*dir / "one.txt");
+        BitBtn1(window)->click();
+        window->WaitForRun();
+        QCOMPARE(StatusBar1(window)->text(), QString("Převedeno: 1 soubor"));
     }
 
     void lineEndCommandsWriteBesideTheSource() {
@@ -657,10 +671,15 @@ private slots:
         WriteFile(*dir / "big.txt", Bytes(std::size_t{5} * 31440, '\x9A'));
         PickFile(*dir / "big.txt");
         RadioButton5(window)->setChecked(true);
+        window->show();
         BitBtn1(window)->click();
         QVERIFY(!window->close());
-        QVERIFY(!window->Closed());
-        window->WaitForRun();
+        // The window stays, its gauge going on, and says why until the run has ended.
+        while (window->Running()) {
+            QVERIFY(!window->Closed() && window->isVisible());
+            QCOMPARE(StatusBar1(window)->text(), QString("Dokončuji převod…"));
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         QVERIFY(window->Closed());
         QCOMPARE(ReadFile(*dir / "big.txt"), Bytes(std::size_t{5} * 31440, '\xE7'));
     }
