@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -142,35 +143,68 @@ TEST(ShellOpen, WithoutAnOpenerNothingHappens) {
     ShellOpen("/tmp/index.html");
 }
 
-TEST(RunOpener, TellsAFailedHandOverFromOneThatWorked) {
+// How a started opener ended, in words, once it has: empty for success.
+std::string EndOf(const std::string& program) {
+    const StartedOpener started = StartOpener(program, "mailto:?body=secret");
+    if (started.ended < 0) {
+        return started.failure;
+    }
+    pollfd ended{started.ended, POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 10000), 1);
+    std::string failure = StartedOpenerFailure(program, started.ended);
+    ::close(started.ended);
+    return failure;
+}
+
+TEST(StartOpener, TellsHowTheOpenerEndedAndWhy) {
     test::TempDir dir;
     // Stand-in openers: one that fails as xdg-email does with no mail program, one
-    // that succeeds, one that stays in the foreground like a mail program, and one
-    // that complains with its argument on both outputs.
+    // that succeeds, one killed by a signal; and one that is not there.
     const std::pair<const char*, const char*> openers[] = {
         {"failing", "#!/bin/sh\necho \"no method for $1\" >&2\nexit 3\n"},
         {"working", "#!/bin/sh\nexit 0\n"},
-        {"staying", "#!/bin/sh\nexec sleep 5\n"},
+        {"killed", "#!/bin/sh\nkill -TERM $$\n"},
     };
     for (const auto& [name, script] : openers) {
         WriteFile(dir / name, script);
         fs::permissions(dir / name, fs::perms::owner_all);
     }
-    using std::chrono::milliseconds;
-    EXPECT_FALSE(RunOpener(dir / "failing", "mailto:?body=secret", milliseconds(5000)));
-    EXPECT_TRUE(RunOpener(dir / "working", "mailto:?body=", milliseconds(5000)));
-    EXPECT_TRUE(RunOpener(dir / "staying", "mailto:?body=", milliseconds(100)));
-    EXPECT_FALSE(RunOpener(dir / "missing", "mailto:?body=", milliseconds(5000)));
+    EXPECT_EQ(EndOf(dir / "failing"), dir / "failing: nenašel potřebný program (kód 3)");
+    EXPECT_EQ(EndOf(dir / "working"), "");
+    EXPECT_EQ(EndOf(dir / "killed"), dir / "killed ukončen signálem 15 (Terminated)");
+    EXPECT_EQ(EndOf(dir / "missing"), dir / "missing nelze spustit: No such file or directory");
 }
 
-TEST(RunOpener, KeepsTheOpenersComplaintOffTheProgramsOutput) {
+TEST(StartOpener, DoesNotWaitAndLeavesNoZombie) {
+    test::TempDir dir;
+    WriteFile(dir / "staying", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 1\n");
+    fs::permissions(dir / "staying", fs::perms::owner_all);
+    const StartedOpener started = StartOpener(dir / "staying", "mailto:?body=");
+    ASSERT_GE(started.ended, 0);
+    pollfd ended{started.ended, POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 0), 0); // still running: nothing to read yet
+    ::close(started.ended);             // the reader goes before the opener ends
+    const auto written = [&dir] {
+        return fs::exists(dir / "staying.pid") && fs::file_size(dir / "staying.pid") > 0;
+    };
+    for (int wait = 0; wait < 500 && !written(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string pid = ReadFile(dir / "staying.pid");
+    const std::string stat = "/proc/" + pid.substr(0, pid.find('\n'));
+    for (int wait = 0; wait < 500 && fs::exists(stat); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(fs::exists(stat)); // reaped, though no one read how it ended
+}
+
+TEST(StartOpener, KeepsTheOpenersComplaintOffTheProgramsOutput) {
     test::TempDir dir;
     WriteFile(dir / "noisy", "#!/bin/sh\necho \"$1\"; echo \"$1\" >&2; exit 1\n");
     fs::permissions(dir / "noisy", fs::perms::owner_all);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(
-        RunOpener(dir / "noisy", "mailto:?body=the%20whole%20pane", std::chrono::seconds(5)));
+    EXPECT_NE(EndOf(dir / "noisy"), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <random>
@@ -11,8 +12,10 @@
 #include <string_view>
 #include <sys/random.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -165,14 +168,14 @@ std::string RandomLetters(std::size_t count) {
 namespace {
 
 // Starts `program` with one argument, directly and with no shell in between, its
-// output thrown away; 0 when it could not be started.
-pid_t StartQuietly(const std::string& program, std::string argument) {
+// output thrown away; 0 when it could not be started, with the reason in `error`.
+pid_t StartQuietly(const std::string& program, std::string argument, int& error) {
     // An argument that begins with '-' would read as an option of the program.
     if (!argument.empty() && argument.front() == '-') {
         argument = "./" + argument;
     }
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
+    if ((error = posix_spawn_file_actions_init(&actions)) != 0) {
         return 0;
     }
     // The openers repeat what they were given in their complaints: a whole mail body.
@@ -181,9 +184,9 @@ pid_t StartQuietly(const std::string& program, std::string argument) {
     std::string name = program;
     char* argv[] = {name.data(), argument.data(), nullptr};
     pid_t child = 0;
-    const int failed = posix_spawnp(&child, name.c_str(), &actions, nullptr, argv, environ);
+    error = posix_spawnp(&child, name.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? child : 0;
+    return error == 0 ? child : 0;
 }
 
 // Reaps the child in the background so that it leaves no zombie behind.
@@ -191,36 +194,82 @@ void ReapLater(pid_t child) {
     std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
 }
 
+// The words of the xdg-utils' exit statuses.
+std::string OpenerStatusWords(int code) {
+    switch (code) {
+    case 1:
+        return "chybná syntaxe příkazu";
+    case 2:
+        return "soubor neexistuje";
+    case 3:
+        return "nenašel potřebný program";
+    case 4:
+        return "akce se nezdařila";
+    case 5:
+        return "chybí oprávnění";
+    default:
+        return "chyba";
+    }
+}
+
 } // namespace
 
 void ShellOpen(const std::string& document) {
-    if (pid_t child = StartQuietly("xdg-open", document); child != 0) {
+    int error = 0;
+    if (pid_t child = StartQuietly("xdg-open", document, error); child != 0) {
         ReapLater(child);
     }
 }
 
-bool RunOpener(const std::string& program, const std::string& argument,
-               std::chrono::milliseconds patience) {
-    const pid_t child = StartQuietly(program, argument);
+StartedOpener StartOpener(const std::string& program, const std::string& argument) {
+    std::array<int, 2> ends{};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+        return {-1, program + " nelze spustit: " + std::strerror(errno)};
+    }
+    int error = 0;
+    const pid_t child = StartQuietly(program, argument, error);
     if (child == 0) {
-        return false;
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return {-1, program + " nelze spustit: " + std::strerror(error)};
     }
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    for (;;) {
-        int status = 0;
-        const pid_t ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == child) {
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        if (ended < 0 && errno != EINTR) {
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ReapLater(child); // still running: it has opened what it was given
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    try {
+        // The wait status goes to the other end once the opener has ended; a reader
+        // that has gone by then makes the send fail, and nothing else.
+        std::thread([child, writer = ends[1]] {
+            int status = 0;
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            ::send(writer, &status, sizeof status, MSG_NOSIGNAL);
+            ::close(writer);
+        }).detach();
+    } catch (const std::system_error& failure) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return {-1, program + " nelze sledovat: " + failure.code().message()};
     }
+    return {ends[0], {}};
+}
+
+std::string StartedOpenerFailure(const std::string& program, int ended) {
+    int status = 0;
+    ssize_t got = 0;
+    while ((got = ::recv(ended, &status, sizeof status, MSG_WAITALL)) < 0 && errno == EINTR) {
+    }
+    if (got != static_cast<ssize_t>(sizeof status)) {
+        return program + ": konec programu nelze zjistit";
+    }
+    if (WIFEXITED(status)) {
+        const int code = WEXITSTATUS(status);
+        return code == 0 ? std::string()
+                         : program + ": " + OpenerStatusWords(code) + " (kód " +
+                               std::to_string(code) + ")";
+    }
+    if (WIFSIGNALED(status)) {
+        return program + " ukončen signálem " + std::to_string(WTERMSIG(status)) + " (" +
+               ::strsignal(WTERMSIG(status)) + ")";
+    }
+    return program + ": konec programu nelze zjistit";
 }
 
 } // namespace morvex

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -37,11 +36,20 @@ std::string UserTempDirectoryWanted();
 // started directly with no shell in between. Does not wait and reports nothing.
 void ShellOpen(const std::string& document);
 
-// Starts an opener (xdg-email, xdg-open) with one argument, directly and with no
-// shell in between, and waits up to `patience` for it to end. True when it ended
-// with status 0, or still runs then (it has started the program it hands over to);
-// false when it could not be started or failed. Its output is thrown away.
-bool RunOpener(const std::string& program, const std::string& argument,
-               std::chrono::milliseconds patience);
+// An opener (xdg-email, xdg-open) started with one argument, directly and with no
+// shell in between, its output thrown away (openers repeat their argument, a whole
+// mail body, in their complaints). A thread of its own waits for it, so that it never
+// stays behind as a zombie.
+struct StartedOpener {
+    // Readable once the opener has ended; then StartedOpenerFailure() reads how. -1
+    // when it could not be started. The caller closes it.
+    int ended = -1;
+    // Why it could not be started, in words.
+    std::string failure;
+};
+StartedOpener StartOpener(const std::string& program, const std::string& argument);
+// How the opener behind a readable `ended` descriptor ended, in words: empty when it
+// ended with status 0.
+std::string StartedOpenerFailure(const std::string& program, int ended);
 
 } // namespace morvex

@@ -3,6 +3,7 @@
 #include "Version.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -50,11 +51,14 @@ public:
     virtual bool RunOpenDialog(QWidget* parent, FileDialogState& dialog) = 0;
     // The same for the save dialog, which asks before it names an existing file.
     virtual bool RunSaveDialog(QWidget* parent, FileDialogState& dialog) = 0;
-    // Opens a document in the program registered for it.
+    // Opens a document in the program registered for it, without waiting for it.
     virtual void OpenDocument(const QString& path) = 0;
-    // Opens the mail program's compose window with this body and nothing else; false
-    // when the hand-over failed.
-    virtual bool ComposeMail(const QString& body) = 0;
+    // Opens the mail program's compose window with this body and nothing else, without
+    // waiting for it. `done` follows on this thread once the hand-over has worked (the
+    // opener ended well, or still runs after a few seconds: it has started the mail
+    // program) or failed, with why; nothing follows once `parent` has gone.
+    virtual void ComposeMail(QWidget* parent, const QString& body,
+                             std::function<void(const QString& failure)> done) = 0;
     // The system's default printer, or nullptr when there is none.
     virtual std::unique_ptr<QPrinter> DefaultPrinter() = 0;
 };
@@ -69,7 +73,8 @@ public:
     bool RunOpenDialog(QWidget* parent, FileDialogState& dialog) override;
     bool RunSaveDialog(QWidget* parent, FileDialogState& dialog) override;
     void OpenDocument(const QString& path) override;
-    bool ComposeMail(const QString& body) override;
+    void ComposeMail(QWidget* parent, const QString& body,
+                     std::function<void(const QString& failure)> done) override;
     std::unique_ptr<QPrinter> DefaultPrinter() override;
 };
 
@@ -87,7 +92,10 @@ public:
     bool RunOpenDialog(QWidget*, FileDialogState&) override { return false; }
     bool RunSaveDialog(QWidget*, FileDialogState&) override { return false; }
     void OpenDocument(const QString& path) override;
-    bool ComposeMail(const QString&) override { return false; }
+    void ComposeMail(QWidget*, const QString&,
+                     std::function<void(const QString& failure)> done) override {
+        done("bez grafického prostředí není poštovní program");
+    }
     std::unique_ptr<QPrinter> DefaultPrinter() override;
 };
 

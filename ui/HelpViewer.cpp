@@ -1,27 +1,48 @@
 #include "HelpViewer.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QProcess>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace morvex {
 
-bool BrowserForHtmlElsewhere() {
-    QProcess query;
-    query.start("xdg-mime", {"query", "default", "text/html"});
-    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit ||
-        query.exitCode() != 0) {
-        query.kill();
-        return false;
-    }
-    const QString handler = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
-    return !handler.isEmpty() && !handler.contains("morvex32", Qt::CaseInsensitive);
+void FindBrowserForHtml(std::function<void(bool elsewhere)> then) {
+    auto* query = new QProcess(QCoreApplication::instance());
+    auto* patience = new QTimer(query);
+    patience->setSingleShot(true);
+    // The first of the query's end, its failure to start and the patience's end
+    // answers; the query goes with it.
+    auto answer = [query, patience, then = std::move(then)](bool elsewhere) {
+        patience->stop();
+        query->disconnect();
+        query->kill();
+        query->deleteLater();
+        then(elsewhere);
+    };
+    QObject::connect(query, &QProcess::finished, query,
+                     [query, answer](int code, QProcess::ExitStatus status) {
+                         const QString handler =
+                             QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed();
+                         answer(status == QProcess::NormalExit && code == 0 && !handler.isEmpty() &&
+                                !handler.contains("morvex32", Qt::CaseInsensitive));
+                     });
+    QObject::connect(query, &QProcess::errorOccurred, query,
+                     [answer](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             answer(false);
+                         }
+                     });
+    QObject::connect(patience, &QTimer::timeout, query, [answer] { answer(false); });
+    patience->start(std::chrono::seconds(3));
+    query->start("xdg-mime", {"query", "default", "text/html"});
 }
 
 void ShowHelpViewer(const QString& path) {

@@ -282,9 +282,12 @@ void TForm1::Poslat1Click() {
     for (const QString& line : DisplayedLines(Memo1)) {
         body += line + "\r\n";
     }
-    if (!desktop_.ComposeMail(body)) {
-        desktop_.ShowMessage(this, MessageKind::Error, "Chyba!");
-    }
+    desktop_.ComposeMail(this, body, [this](const QString& failure) {
+        if (!failure.isEmpty()) {
+            desktop_.ShowMessage(this, MessageKind::Error,
+                                 "Text nelze předat poštovnímu programu: " + failure);
+        }
+    });
 }
 
 void TForm1::Npovda1Click() {

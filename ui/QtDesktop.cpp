@@ -19,10 +19,13 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyle>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 #include <algorithm>
+#include <unistd.h>
 #include <utility>
 
 namespace morvex {
@@ -186,14 +189,41 @@ bool QtDesktop::RunSaveDialog(QWidget* parent, FileDialogState& dialog) {
     return RunFileDialog(parent, dialog, QFileDialog::AcceptSave);
 }
 
-bool QtDesktop::ComposeMail(const QString& body) {
-    QByteArray address = "mailto:?body=" + QUrl::toPercentEncoding(body);
+void QtDesktop::ComposeMail(QWidget* parent, const QString& body,
+                            std::function<void(const QString& failure)> done) {
+    const QByteArray address = "mailto:?body=" + QUrl::toPercentEncoding(body);
     if (address.size() > kLongestMailAddress) {
-        return false; // too long to hand over whole, and a body is never cut
+        // Too long to hand over whole, and a body is never cut.
+        done(
+            QString("text je delší, než adresa mailto: unese (%1 znaků)").arg(kLongestMailAddress));
+        return;
     }
-    // The mail program's own opener, waited for so that a failed hand-over (no mail
-    // program registered) is seen; one that stays in the foreground has succeeded.
-    return RunOpener("xdg-email", address.toStdString(), std::chrono::seconds(5));
+    // The mail program's own opener, watched by the event loop so that a failed
+    // hand-over (no mail program registered) is seen; one still running after a few
+    // seconds has started the mail program.
+    const std::string program = "xdg-email";
+    const StartedOpener started = StartOpener(program, address.toStdString());
+    if (started.ended < 0) {
+        done(QString::fromStdString(started.failure));
+        return;
+    }
+    auto* watch = new QObject(parent);
+    QObject::connect(watch, &QObject::destroyed, [ended = started.ended] { ::close(ended); });
+    auto* notifier = new QSocketNotifier(started.ended, QSocketNotifier::Read, watch);
+    auto* patience = new QTimer(watch);
+    patience->setSingleShot(true);
+    auto finish = [watch, notifier, patience, done = std::move(done)](const QString& failure) {
+        notifier->setEnabled(false);
+        patience->stop();
+        watch->deleteLater();
+        done(failure);
+    };
+    QObject::connect(notifier, &QSocketNotifier::activated, watch,
+                     [finish, program, ended = started.ended] {
+                         finish(QString::fromStdString(StartedOpenerFailure(program, ended)));
+                     });
+    QObject::connect(patience, &QTimer::timeout, watch, [finish] { finish({}); });
+    patience->start(std::chrono::seconds(5));
 }
 
 std::unique_ptr<QPrinter> QtDesktop::DefaultPrinter() {
@@ -209,11 +239,13 @@ std::unique_ptr<QPrinter> QtDesktop::DefaultPrinter() {
 void QtDesktop::OpenDocument(const QString& path) {
     // The desktop's browser where there is one; never this program, which would show
     // the page's source as text.
-    if (BrowserForHtmlElsewhere()) {
-        ShellOpen(path.toStdString());
-        return;
-    }
-    ShowHelpViewer(path);
+    FindBrowserForHtml([path](bool elsewhere) {
+        if (elsewhere) {
+            ShellOpen(path.toStdString());
+        } else {
+            ShowHelpViewer(path);
+        }
+    });
 }
 
 } // namespace morvex

@@ -36,9 +36,10 @@ public:
         return Answer(saveAnswers, dialog);
     }
     void OpenDocument(const QString& path) override { openedDocuments << path; }
-    bool ComposeMail(const QString& body) override {
+    void ComposeMail(QWidget*, const QString& body,
+                     std::function<void(const QString& failure)> done) override {
         mailBodies << body;
-        return mailWorks;
+        done(mailFailure);
     }
     std::unique_ptr<QPrinter> DefaultPrinter() override {
         if (printFile.isEmpty()) {
@@ -75,8 +76,8 @@ public:
     QQueue<QString> saveAnswers;
     QStringList saveFolders; // where each save dialog opened; empty: at its name
     QStringList mailBodies;
-    bool mailWorks = true;
-    QString printFile; // where the default printer prints; empty: no printer
+    QString mailFailure; // empty: the mail program opens
+    QString printFile;   // where the default printer prints; empty: no printer
     QStringList dialogTitles;
     QStringList questions;
     QQueue<bool> confirmAnswers; // none left: Ne

@@ -60,8 +60,8 @@ private slots:
                                          "Převody</body></html>");
             morvex::QtDesktop desktop;
             desktop.OpenDocument(QString::fromStdString(dir / "index.html"));
-            QTextBrowser* browser = Viewer();
-            QVERIFY2(browser != nullptr, handler.c_str());
+            QTextBrowser* browser = nullptr;
+            QTRY_VERIFY2((browser = Viewer()) != nullptr, handler.c_str()); // once asked
             QCOMPARE(browser->window()->windowTitle(), QString("Morvex32 5.2"));
             QVERIFY(!std::filesystem::exists(dir / "opened"));
             browser->setSource(QUrl("more.html")); // as a click on the link does

@@ -477,14 +477,19 @@ private slots:
         Poslat1(window)->trigger();
         QCOMPARE(desktop->mailBodies, QStringList{"Dobrý den\r\nposílám\r\n"});
         QVERIFY(desktop->messages.empty());
-        desktop->mailWorks = false;
+        desktop->mailFailure = "xdg-email: nenašel potřebný program (kód 3)";
         SpeedButton1(window)->click();
-        QCOMPARE(desktop->MessageTexts(), QStringList{"Chyba!"});
+        QCOMPARE(desktop->MessageTexts(),
+                 QStringList{"Text nelze předat poštovnímu programu: xdg-email: nenašel "
+                             "potřebný program (kód 3)"});
     }
 
     void aBodyTooLongToHandOverIsRefusedNotCut() {
         morvex::QtDesktop real; // the real one: it gives up before starting anything
-        QVERIFY(!real.ComposeMail(QString(200000, 'a')));
+        QString failure;
+        real.ComposeMail(window.get(), QString(200000, 'a'),
+                         [&failure](const QString& why) { failure = why; });
+        QCOMPARE(failure, QString("text je delší, než adresa mailto: unese (100000 znaků)"));
     }
 
     void aMessageBoxIsAsLargeAsTheWindowsText() {
