@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <cmath>
@@ -22,6 +23,10 @@ constexpr int kDesignIconPixels = 16;
 constexpr int kLayoutDepth = 12;
 
 } // namespace
+
+double TForm1::ReadableScale() {
+    return kReadableFontPoints / kDesignFontPoints;
+}
 
 void TForm1::ScaleContent(double multiplier, double divisor) {
     scale_ = scale_ * multiplier / divisor;
@@ -45,7 +50,7 @@ void TForm1::ScaleContent(double multiplier, double divisor) {
         menu->setMinimumWidth(widest + 4 * metrics.height());
     }
     const int icon = static_cast<int>(std::lround(kDesignIconPixels * scale_));
-    for (QAbstractButton* button : centralWidget()->findChildren<QAbstractButton*>()) {
+    for (QAbstractButton* button : content_->findChildren<QAbstractButton*>()) {
         button->setIconSize(QSize(icon, icon));
     }
     SetPaneFloor(metrics);
@@ -77,9 +82,13 @@ bool TForm1::Fits(QSize room, Heights heights) {
     for (int level = 0; level < kLayoutDepth; ++level) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
-    const QSize needed(minimumSizeHint().width(), heights == Heights::Preferred
-                                                      ? sizeHint().height()
-                                                      : minimumSizeHint().height());
+    // The content without its scroll bars, and the bars above and below it.
+    const int bars = (menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0) +
+                     statusBar()->sizeHint().height();
+    const QSize needed(content_->minimumSizeHint().width(),
+                       bars + (heights == Heights::Preferred
+                                   ? content_->sizeHint().height()
+                                   : content_->minimumSizeHint().height()));
     return needed.width() <= room.width() && needed.height() <= room.height();
 }
 
@@ -88,7 +97,7 @@ void TForm1::ShrinkToFit(QSize room) {
     // smaller than on a screen 800 pixels wide, and not at all where the desktop scales
     // the text up itself (a larger font asked for is not traded for room). Where the
     // share does not fit then, the panes give it up, and the text shrinks as far as it
-    // takes to fit at all.
+    // takes to fit, but never below readable text: what still does not fit scrolls.
     paneShare_ = room.height() * kPaneSharePercent / 100;
     SetPaneFloor(QFontMetrics(font()));
     const double least = platformScaled_ ? scale_ : leastScale_;
@@ -101,7 +110,7 @@ void TForm1::ShrinkToFit(QSize room) {
     }
     paneShare_ = 0;
     SetPaneFloor(QFontMetrics(font()));
-    for (int step = 0; step < 40 && !Fits(room); ++step) {
+    for (int step = 0; step < 40 && !Fits(room) && scale_ / 1.05 >= ReadableScale(); ++step) {
         ScaleContent(100, 105);
     }
 }
@@ -117,9 +126,11 @@ void TForm1::FitContentToWindow() {
 
 void TForm1::SpeedButton5Click() {
     // Larger text asked for: the panes give up their share before the text its size.
+    // A window that fits the screen stays whole; one that scrolls already grows on.
     paneShare_ = 0;
+    const bool fitted = Fits(ScreenRoom());
     ScaleContent(105, 100);
-    if (!Fits(ScreenRoom())) {
+    if (fitted && !Fits(ScreenRoom())) {
         ScaleContent(100, 105); // no larger than the screen can show whole
         return;
     }

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -137,8 +138,10 @@ TForm1::TForm1(DesktopServices& desktop, std::vector<std::string> parameters, QW
     setObjectName("Form1");
     setWindowTitle(kCaption);
 
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
+    // The content scrolls where it cannot fit even at the smallest readable text (a
+    // small screen that the desktop scales up); elsewhere it fills the window.
+    content_ = Named<QWidget>("Content");
+    auto* layout = new QVBoxLayout(content_);
     auto* panel = Named<QWidget>("Panel1");
     CreateToolbar(panel);
     layout->addWidget(panel);
@@ -153,7 +156,11 @@ TForm1::TForm1(DesktopServices& desktop, std::vector<std::string> parameters, QW
     handle->setPalette(teal);
     handle->setAutoFillBackground(true);
     layout->addWidget(splitter, 1);
-    setCentralWidget(central);
+    auto* scroll = Named<QScrollArea>("ScrollArea");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content_);
+    setCentralWidget(scroll);
 
     StatusBar1 = Named<QLabel>("StatusBar1");
     statusBar()->addWidget(StatusBar1, 1);
@@ -512,6 +519,11 @@ void TForm1::FormCreate() {
             leastScale_ = 1.22;
         }
         platformScaled_ = screen->logicalDotsPerInch() >= 120 || screen->devicePixelRatio() > 1;
+        // A narrow screen, or one the desktop scales up and so reports as narrow, still
+        // gets readable text.
+        if (scale_ < ReadableScale()) {
+            ScaleContent(ReadableScale(), scale_);
+        }
     }
     helpIndexPath_ = HelpPagePath();
     progress_->RestoreTitle();

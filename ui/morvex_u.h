@@ -95,6 +95,9 @@ public:
     const QString& WorkFile2() const { return workFile2_; }
     const QString& HelpIndexPath() const { return helpIndexPath_; }
 
+    // The smallest text the window fits itself to, in the platform's points (which the
+    // platform scales itself): what does not fit at it scrolls.
+    static constexpr double kReadableFontPoints = 9.0;
     // The content's scale: start-up scaling and zoom steps multiplied.
     double ContentScale() const { return scale_; }
     int ZoomPercent() const { return zoomPercent_; }
@@ -145,15 +148,17 @@ private:
     void StoreSettings();
 
     // Screen scaling (ScreenScaling.cpp).
+    static double ReadableScale(); // kReadableFontPoints as a scale of the content
     void ScaleContent(double multiplier, double divisor);
     // The screen's free area less a window manager's title bar (no limit without a
     // screen).
     QSize ScreenRoom() const;
-    // Whether every control fits whole in `room`: at its least height, or at the
-    // height it asks for.
+    // Whether every control fits whole in `room` without scrolling: at its least
+    // height, or at the height it asks for.
     enum class Heights { Least, Preferred };
     bool Fits(QSize room, Heights heights = Heights::Least);
-    // Scales the content down until every control fits whole in `room`.
+    // Scales the content down until every control fits whole in `room`, but not below
+    // readable text: what does not fit then scrolls.
     void ShrinkToFit(QSize room);
     // The content fitted to the screen, at the first show.
     void FitContentToScreen();
@@ -259,6 +264,7 @@ private:
     void Guarded(const std::function<void()>& command);
     void Refuse(MessageKind kind, const QString& text);
 
+    QWidget* content_; // everything between the menu bar and the status bar
     // Toolbar.
     QToolButton* SpeedButton5;
     QToolButton* SpeedButton6;

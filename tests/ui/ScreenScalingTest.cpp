@@ -9,9 +9,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <cstdio>
@@ -34,7 +37,11 @@ struct Measured {
     double text = 0;      // height of a line of the window's text
     double mark = 0;      // a radio button's mark beside it
     double paneShare = 0; // the input pane's share of the window's height
-    bool fits = false;    // every control whole on the screen
+    bool fits = false;    // every control whole on the screen, none scrolled away
+    double floor = 0;     // 9 points at the platform's scale
+    bool whole = false;   // no control squeezed below its least size: they scroll
+    double paneLines = 0; // lines of text the output pane shows
+    double label = 0;     // height of a radio button's text as drawn
 };
 
 // In the child: shows the window on the screen given and prints the measurement.
@@ -52,10 +59,36 @@ int MeasureInChild(int argc, char** argv) {
     auto* radio = window.findChild<QRadioButton*>("RadioButton1");
     const int mark =
         radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, radio);
-    const QSize needed = window.minimumSizeHint();
-    std::printf("%f %f %f %d\n", QFontMetricsF(window.font()).height() * ratio, mark * ratio,
-                double(morvex::test::controls::Memo1(&window)->height()) / window.height(),
-                needed.width() <= available.width() && needed.height() <= available.height());
+    // Everything between the menu and status bars, which scrolls where it cannot fit.
+    const auto* content = window.findChild<QWidget*>("Content");
+    const auto* scroll = window.findChild<QScrollArea*>("ScrollArea");
+    const bool scrolls =
+        scroll->verticalScrollBar()->isVisible() || scroll->horizontalScrollBar()->isVisible();
+    const bool whole = content->width() >= content->minimumSizeHint().width() &&
+                       content->height() >= content->minimumSizeHint().height() &&
+                       window.width() <= available.width() && window.height() <= available.height();
+    QFont points = window.font();
+    points.setPointSizeF(TForm1::kReadableFontPoints);
+    const auto* pane = morvex::test::controls::Memo2(&window);
+    // The text as drawn: the rows of a radio button's caption that hold ink.
+    const QImage image = radio->grab().toImage();
+    int top = image.height();
+    int bottom = -1;
+    const int textLeft = static_cast<int>((mark + 8) * ratio); // right of the mark
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = int(textLeft); x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = y;
+                break;
+            }
+        }
+    }
+    std::printf(
+        "%f %f %f %d %f %d %f %d\n", QFontMetricsF(window.font()).height() * ratio, mark * ratio,
+        double(morvex::test::controls::Memo1(&window)->height()) / window.height(),
+        !scrolls && whole, QFontMetricsF(points).height() * ratio, whole,
+        pane->viewport()->height() / QFontMetricsF(pane->font()).lineSpacing(), bottom - top + 1);
     return 0;
 }
 
@@ -88,9 +121,10 @@ Measured MeasureOn(const Screen& screen) {
     }
     Measured measured;
     const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-    if (values.size() == 4) {
+    if (values.size() == 8) {
         measured = {values[0].toDouble(), values[1].toDouble(), values[2].toDouble(),
-                    values[3] == "1"};
+                    values[3] == "1",     values[4].toDouble(), values[5] == "1",
+                    values[6].toDouble(), values[7].toDouble()};
     }
     return measured;
 }
@@ -126,19 +160,19 @@ private slots:
         }
     }
 
-    // Where the window fits at 96 dpi with room to spare. (On a 1366 x 768 screen at
-    // 144 dpi the style's own margins grow by half too, and the window is whole on the
-    // screen only with smaller text.)
+    // The desktop's own scaling, by a scale factor or by a higher DPI, makes the text
+    // larger or leaves it, never smaller, and never below readable text: a window that
+    // cannot fit then scrolls, its panes a few lines high, no control squeezed.
     void theDesktopsOwnScalingMakesTheTextLargerNeverSmaller_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("dpi");
         QTest::addColumn<QString>("factor");
-        QTest::newRow("144 dpi, 1920x1080") << 1920 << 1080 << 144 << QString();
-        QTest::newRow("144 dpi, 2560x1440") << 2560 << 1440 << 144 << QString();
-        QTest::newRow("144 dpi, 3840x2160") << 3840 << 2160 << 144 << QString();
-        QTest::newRow("scale factor 2, 3840x2160") << 3840 << 2160 << 96 << "2";
-        QTest::newRow("scale factor 2, 2560x1440") << 2560 << 1440 << 96 << "2";
+        for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1366, 768},
+                                            std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+            QTest::addRow("scale factor 2, %dx%d", width, height) << width << height << 96 << "2";
+            QTest::addRow("144 dpi, %dx%d", width, height) << width << height << 144 << QString();
+        }
     }
 
     void theDesktopsOwnScalingMakesTheTextLargerNeverSmaller() {
@@ -150,9 +184,19 @@ private slots:
         const Measured plain = MeasureOn({width, height, 96, nullptr});
         const Measured scaled =
             MeasureOn({width, height, dpi, factor.isEmpty() ? nullptr : factorBytes.constData()});
-        QVERIFY(scaled.fits);
-        QVERIFY2(scaled.text >= plain.text,
-                 qPrintable(QString("%1 against %2").arg(scaled.text).arg(plain.text)));
+        const QString seen = QString("text %1 (drawn %2) against %3 (drawn %4), floor %5, %6 "
+                                     "lines")
+                                 .arg(scaled.text)
+                                 .arg(scaled.label)
+                                 .arg(plain.text)
+                                 .arg(plain.label)
+                                 .arg(scaled.floor)
+                                 .arg(scaled.paneLines);
+        QVERIFY2(scaled.text >= plain.text && scaled.label >= plain.label, qPrintable(seen));
+        QVERIFY2(scaled.text >= scaled.floor, qPrintable(seen));
+        QVERIFY2(scaled.whole, qPrintable(seen));
+        QVERIFY2(scaled.paneLines >= 3, qPrintable(seen));
+        QVERIFY2(scaled.mark >= 0.6 * scaled.text, qPrintable(seen));
     }
 };
 

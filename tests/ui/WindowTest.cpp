@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -686,10 +687,14 @@ private slots:
 
     void theWindowFitsTheScreenWhateverTheZoom() {
         // The start-up scale leaves the whole window on the screen (800 x 800 here),
-        // and no zoom step may push it past: zooming in stops where the screen ends.
+        // and no zoom step may push it past: zooming in stops where the screen ends,
+        // rather than making the content scroll.
         const QRect screen = window->screen()->availableGeometry();
+        const auto* content = window->findChild<QWidget*>("Content");
         auto fits = [&] {
-            const QSize needed = window->minimumSizeHint();
+            const QSize needed =
+                content->minimumSizeHint() + QSize(0, window->menuWidget()->sizeHint().height() +
+                                                          window->statusBar()->sizeHint().height());
             return needed.width() <= screen.width() && needed.height() <= screen.height();
         };
         QVERIFY(fits());
