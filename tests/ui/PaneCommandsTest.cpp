@@ -175,7 +175,7 @@ private slots:
             }
         };
         for (const QMessageBox::StandardButton button : {QMessageBox::No, QMessageBox::Yes}) {
-            morvex::FileDialogState state{"Zapsat", Q(*dir / "kept.txt")};
+            morvex::FileDialogState state{"Zapsat", Q(*dir / "kept.txt"), {}};
             const QObject scope; // a failed check leaves no timer behind
             QTimer::singleShot(0, &scope, [&] {
                 QPointer dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
