@@ -111,8 +111,8 @@ void PrintUsage(std::FILE* stream) {
         "  morvex --help | --version\n"
         "\n"
         "Volby převodu na místě:\n"
-        "  -i, --in-place     převod na místě se zálohou JMÉNO.bak\n"
-        "  --suffix=PŘÍPONA   záloha se jménem celého souboru a PŘÍPONOU (a.html.orig)\n"
+        "  -i, --in-place     převod na místě se zálohou: celé jméno a .bak (a.html.bak)\n"
+        "  --suffix=PŘÍPONA   záloha: celé jméno a PŘÍPONA (a.html.orig)\n"
         "  --no-backup        bez zálohy (nový text přesto nahradí soubor celý naráz)\n"
         "  -r, --recursive    i podsložky (symbolické odkazy na složky se nesledují);\n"
         "                     maska platí pro jména na každé úrovni\n"
@@ -272,7 +272,8 @@ public:
                           (verbosity_ == Verbosity::Normal && (named_ || reason == Skip::Binary));
         switch (reason) {
         case Skip::BackupTaken: // a refusal: always told
-            PrintAboutFile(file, "jméno zálohy už nese jiný soubor, soubor nepřeveden");
+            PrintAboutFile(file, "jméno zálohy už nese jiný soubor, soubor nepřeveden "
+                                 "(jinou příponu zálohy dá --suffix=PŘÍPONA)");
             break;
         case Skip::Empty:
             if (told) {
@@ -355,7 +356,9 @@ struct Arguments {
     bool recursive = false;
     bool keepDate = false;
     Verbosity verbosity = Verbosity::Normal;
-    BackupNaming backup;
+    // As sed -i.bak and cstocs -i.bak: the whole name and .bak, so that dopis.txt and
+    // dopis.htm, or FAKTURA.TXT and FAKTURA.DBF, never want the same backup.
+    BackupNaming backup{BackupNaming::Kind::Suffix, ".bak"};
     bool backupChosen = false; // --suffix or --no-backup given
     std::string command;       // --linux-win, --win-linux, --detect, --list, --help, --version
     std::vector<Operand> operands;

@@ -35,15 +35,9 @@ std::string BackupNaming::Of(const std::string& name) const {
 }
 
 bool BackupNaming::IsBackup(const std::string& name) const {
-    switch (kind) {
-    case Kind::Extension:
-        return IsBackupName(name);
-    case Kind::Suffix:
-        return name.ends_with(suffix);
-    case Kind::None:
-        break;
-    }
-    return false;
+    // A backup of either program (NAME.bak, or the whole name and .bak) is one in every
+    // run, whatever this run names its own.
+    return IsBackupName(name) || (kind == Kind::Suffix && name.ends_with(suffix));
 }
 
 } // namespace morvex

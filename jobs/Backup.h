@@ -26,8 +26,8 @@ struct BackupNaming {
 
     // The backup name of `name`; empty when no backup is kept.
     std::string Of(const std::string& name) const;
-    // True for a name a run of this naming takes for a backup and never converts:
-    // one that would be its own backup, or one that ends in the suffix.
+    // True for a name a run of this naming takes for a backup and never converts: a
+    // backup of either form ("B.BAK", "a.txt.bak"), or one that ends in the suffix.
     bool IsBackup(const std::string& name) const;
 };
 

@@ -459,7 +459,7 @@ TEST_F(Cli, BinaryFilesAreToldAndLeftAlone) {
     WriteFile(dir / "d/text.txt", "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2");
     for (const char* code : {"WU", "AU"}) {
         SCOPED_TRACE(code);
-        std::filesystem::remove(dir / "d/text.bak");
+        std::filesystem::remove(dir / "d/text.txt.bak");
         WriteFile(dir / "d/text.txt", "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2");
         const test::RunResult run = RunProgram({kMorvex, "-i", code, dir / "d"});
         EXPECT_EQ(run.status, 0) << run.err;
@@ -679,7 +679,7 @@ TEST_F(Cli, InPlaceConvertsEveryFileAndGoesOnAfterAFailure) {
     WriteFile(dir / "c.txt", windows);
     WriteFile(dir / "d.bak", windows);
     WriteFile(dir / "e.txt", windows);
-    WriteFile(dir / "e.bak", "older backup");
+    WriteFile(dir / "e.txt.bak", "older backup");
     test::RunResult result =
         RunProgram({"prlimit", "--fsize=4096", "--", kMorvex, "-i", "WU", dir / "a.txt",
                     dir / "b.txt", dir / "c.txt", dir / "d.bak", dir / "e.txt", dir / "none.txt"});
@@ -694,13 +694,15 @@ TEST_F(Cli, InPlaceConvertsEveryFileAndGoesOnAfterAFailure) {
         << result.err;
     for (const char* name : {"a", "c"}) {
         EXPECT_EQ(ReadFile(dir / (std::string(name) + ".txt")), MasterText()) << name;
-        EXPECT_EQ(ReadFile(dir / (std::string(name) + ".bak")), windows) << name;
+        EXPECT_EQ(ReadFile(dir / (std::string(name) + ".txt.bak")), windows) << name;
     }
     EXPECT_EQ(ReadFile(dir / "b.txt"), big);
-    EXPECT_FALSE(std::filesystem::exists(dir / "b.bak"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.txt.bak"));
     EXPECT_EQ(ReadFile(dir / "d.bak"), windows);
     EXPECT_EQ(ReadFile(dir / "e.txt"), windows);
-    EXPECT_EQ(ReadFile(dir / "e.bak"), "older backup");
+    EXPECT_EQ(ReadFile(dir / "e.txt.bak"), "older backup");
+    EXPECT_NE(result.err.find("(jinou příponu zálohy dá --suffix=PŘÍPONA)"), std::string::npos)
+        << result.err;
 }
 
 TEST_F(Cli, AFolderOfMixedEncodingsDetectedAndConvertedIntoUtf8) {
@@ -720,11 +722,11 @@ TEST_F(Cli, AFolderOfMixedEncodingsDetectedAndConvertedIntoUtf8) {
         const std::string name = dir / ("mixed/" + std::string(Describe(encoding).letter));
         EXPECT_EQ(ReadFile(name + ".txt"), MasterText()) << name;
         if (encoding != Encoding::U) { // UTF-8 already: left alone
-            EXPECT_EQ(ReadFile(name + ".bak"), InEncoding(encoding, MasterText())) << name;
+            EXPECT_EQ(ReadFile(name + ".txt.bak"), InEncoding(encoding, MasterText())) << name;
         }
     }
     EXPECT_EQ(ReadFile(dir / "mixed/ascii.txt"), "nothing to detect\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "mixed/ascii.bak"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "mixed/ascii.txt.bak"));
     EXPECT_NE(result.err.find("ascii.txt\": beze změny, čisté ASCII"), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("U.txt\": beze změny, už je v kódování UNICODE UTF-8"),
@@ -915,7 +917,7 @@ TEST_F(Cli, InPlaceStatusesAreTheSameInEveryForm) {
             WriteFile(place / c.name, c.content);
         }
         if (std::string(c.name) == "taken.txt") {
-            WriteFile(place / "taken.bak", "older");
+            WriteFile(place / "taken.txt.bak", "older");
         }
         const auto before = test::FolderListing(place.Path());
         const test::RunResult result = RunProgram({kMorvex, "-i", c.code, place / c.name});
@@ -967,6 +969,38 @@ TEST_F(Cli, BackupsAreNamedAsAskedOrNotKept) {
     }
     ASSERT_EQ(RunProgram({kMorvex, "-i", "--no-backup", "WU", dir / "many"}).status, 0);
     EXPECT_EQ(test::FolderListing(dir / "many"), converted);
+}
+
+TEST_F(Cli, BackupsOfFilesOfOneNameNeverClash) {
+    // Names that differ only after their last dot, as in web sites and DOS archives.
+    const char* const names[] = {"dopis.txt", "dopis.htm", "dopis.TXT2", "FAKTURA.TXT",
+                                 "FAKTURA.PRN"};
+    for (const char* name : names) {
+        WriteFile(dir / name, kWindowsText);
+    }
+    WriteFile(dir / "old.bak", kWindowsText); // a backup of the window's kind
+    const test::RunResult first = RunProgram({kMorvex, "-i", "WU", dir.Path().string()});
+    EXPECT_EQ(first.status, 0) << first.err;
+    for (const char* name : names) {
+        EXPECT_EQ(ReadFile(dir / name), kUtf8Text) << name;
+        EXPECT_EQ(ReadFile(dir / (std::string(name) + ".bak")), kWindowsText) << name;
+    }
+    EXPECT_EQ(ReadFile(dir / "old.bak"), kWindowsText);
+    // A later run, whatever its suffix, converts no backup of either form.
+    for (const char* suffix : {"--suffix=.orig", "--no-backup"}) {
+        SCOPED_TRACE(suffix);
+        const test::RunResult again = RunProgram({kMorvex, "-i", suffix, "WL", dir / "*.bak"});
+        EXPECT_EQ(again.status, 0) << again.err;
+        for (const char* name : names) {
+            EXPECT_EQ(ReadFile(dir / (std::string(name) + ".bak")), kWindowsText) << name;
+        }
+        EXPECT_EQ(ReadFile(dir / "old.bak"), kWindowsText);
+    }
+    WriteFile(dir / "older.txt.orig", kWindowsText); // the backup of a run with .orig
+    const test::RunResult orig =
+        RunProgram({kMorvex, "-i", "--suffix=.orig", "WU", dir / "older.txt.orig"});
+    EXPECT_EQ(orig.status, 2) << orig.err;
+    EXPECT_EQ(ReadFile(dir / "older.txt.orig"), kWindowsText);
 }
 
 TEST_F(Cli, RecursionEntersSubfoldersButNoLinkAndMatchesAtEveryLevel) {
@@ -1035,7 +1069,7 @@ TEST_F(Cli, GnuParallelConvertsAFolderAsTheReadmeShows) {
     ASSERT_EQ(result.status, 0) << result.err;
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(ReadFile(names[i]), MasterText()) << names[i];
-        EXPECT_EQ(ReadFile(names[i].substr(0, names[i].size() - 4) + ".bak"),
+        EXPECT_EQ(ReadFile(names[i] + ".bak"),
                   InEncoding(i % 3 ? Encoding::W : Encoding::L, MasterText()));
     }
 }

@@ -472,7 +472,7 @@ TEST_F(Faults, ModesTheUmaskWouldCutSurviveEveryReplacement) {
              dir / "text.txt", "WL"},
         };
         for (const std::vector<std::string>& run : runs) {
-            fs::remove(dir / "text.bak");
+            fs::remove(dir / "text.txt.bak");
             WriteFile(dir / "text.txt", "\xE1");
             ASSERT_EQ(::chmod((dir / "text.txt").c_str(), mode), 0);
             const test::RunResult result = test::RunProgram(run);
@@ -817,12 +817,12 @@ TEST_F(Faults, InPlaceKeepsAclsAndExtendedAttributes) {
         test::RunProgram({kMorvex, "-i", "WL", dir / "text.txt", dir / "inherit/plain.txt"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Attributes(dir / "text.txt"), before);
-    EXPECT_EQ(Attributes(dir / "text.bak"), before);
+    EXPECT_EQ(Attributes(dir / "text.txt.bak"), before);
     EXPECT_EQ(test::RunProgram({"getfacl", "-c", "-p", dir / "text.txt"}).out,
-              test::RunProgram({"getfacl", "-c", "-p", dir / "text.bak"}).out);
+              test::RunProgram({"getfacl", "-c", "-p", dir / "text.txt.bak"}).out);
     EXPECT_EQ(Attributes(dir / "inherit/plain.txt"), "");
     EXPECT_EQ(fs::status(dir / "inherit/plain.txt").permissions(),
-              fs::status(dir / "inherit/plain.bak").permissions());
+              fs::status(dir / "inherit/plain.txt.bak").permissions());
 }
 
 // An exFAT file system through FUSE, as a USB stick is mounted: no hard links, no
@@ -872,16 +872,16 @@ TEST_F(Faults, OnAnExFatStickInPlaceKeepsEveryFileAndItsBackup) {
     fs::create_directory(folder);
     WriteFile(folder / "a.txt", LetterText(5000));
     WriteFile(folder / "b.txt", LetterText(50));
-    WriteFile(folder / "B.BAK", "older backup"); // b.txt's backup name, in other letters
+    WriteFile(folder / "B.TXT.BAK", "older backup"); // b.txt's backup name, in other letters
     const test::RunResult result = test::RunProgram({kMorvex, "-i", "WL", folder});
     EXPECT_EQ(result.status, 2) << result.err; // b.txt refused: its backup name is taken
     EXPECT_NE(result.err.find("převedeno 1, beze změny 0, přeskočeno 1, odmítnuto 1, selhalo 0"),
               std::string::npos)
         << result.err;
     const std::map<std::string, Bytes> expected = {
-        {"a.bak", LetterText(5000)},
         {"a.txt", test::RunProgram({"iconv", "-f", "CP1250", "-t", "CP852"}, LetterText(5000)).out},
-        {"B.BAK", "older backup"},
+        {"a.txt.bak", LetterText(5000)},
+        {"B.TXT.BAK", "older backup"},
         {"b.txt", LetterText(50)}};
     EXPECT_EQ(test::FolderListing(folder), expected);
 }
@@ -1044,7 +1044,7 @@ TEST_F(Faults, ALeftoverOfAKilledRunIsToldAndLeftAlone) {
         test::FolderListing(dir.Path()),
         (std::map<std::string, Bytes>{
             {leftover, left.at(leftover)},
-            {"text.bak", LetterText(100)},
+            {"text.txt.bak", LetterText(100)},
             {"text.txt",
              test::RunProgram({"iconv", "-f", "CP1250", "-t", "CP852"}, LetterText(100)).out}}));
 }
@@ -1062,7 +1062,7 @@ TEST_F(Faults, ATreeDeeperThanTheDescriptorLimitIsWalkedWhole) {
                           dir.Path().string()});
     EXPECT_EQ(result.status, 0) << result.err.substr(0, 2000);
     EXPECT_NE(result.err.find("převedeno 1100,"), std::string::npos) << result.err.substr(0, 2000);
-    EXPECT_EQ(ReadFile((level / "t.bak").string()), LetterText(20));
+    EXPECT_EQ(ReadFile((level / "t.txt.bak").string()), LetterText(20));
 }
 
 // An immutable file among others: its failure names it, the others convert.

@@ -73,7 +73,7 @@ check_copy() {
         { sum[$2] = $1 }
         END {
           for (i = 0; i < files; i++) {
-            name = "t" i ".txt"; backup = "t" i ".bak"
+            name = "t" i ".txt"; backup = "t" i ".txt.bak"
             if (backup in sum && sum[backup] != old[name]) { bad++; print at ": " backup " is not the original" > "/dev/stderr" }
             if (!(name in sum)) { bad++; if (bad < 5) print at ": " name " is missing" > "/dev/stderr" }
             else if (sum[name] == old[name]) o++
