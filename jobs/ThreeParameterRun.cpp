@@ -54,10 +54,6 @@ std::optional<ConversionPair> ReadConversionPair(std::string_view code, PairSet 
     return std::nullopt;
 }
 
-DbaseOptions CommandLineDbaseOptions() {
-    return {.languageDriver = Describe(Encoding::W).dbaseDriver, .clearIndexFlag = true};
-}
-
 ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::string& source,
                                          const std::string& target, std::string_view code,
                                          const ThreeParameterOptions& options,
@@ -117,15 +113,17 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
             return ThreeParameterOutcome::UndefinedPair;
         }
         const bool unchanged = conversion.Copying != Copy::None;
+        const DbaseOptions dbase{.languageDriver = Describe(pair->target).dbaseDriver,
+                                 .clearIndexFlag = options.clearIndexFlag};
         const DeclaringKind declaring = !options.rewriteCharset ? DeclaringKind::None
                                         : options.declaring     ? *options.declaring
                                         : toStream              ? DeclaringKind::None
                                                                 : DeclaringKindOf(target);
         if (toStream) {
             File output = OpenStream(STDOUT_FILENO, target);
-            ConvertToStream(conversion, std::move(input), output, options.dbase, declaring);
+            ConvertToStream(conversion, std::move(input), output, dbase, declaring);
             output.Close();
-        } else if (ConvertFile(conversion, std::move(input), target, options.dbase, declaring) ==
+        } else if (ConvertFile(conversion, std::move(input), target, dbase, declaring) ==
                    WriteOutcome::TargetIsSource) {
             observer.Refused(Refusal::SameFile, target);
             return ThreeParameterOutcome::SameFile;

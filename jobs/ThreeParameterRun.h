@@ -25,14 +25,11 @@ struct ConversionPair {
 // line "A" followed by a target letter. Nothing for an unknown code.
 std::optional<ConversionPair> ReadConversionPair(std::string_view code, PairSet pairs);
 
-// The dBASE rule of this run: the window's target group shows "WINDOWS 1250" and
-// "zruš index" is checked at start, so a .DBF target gets 0x57 and a cleared index
-// flag, whatever the code.
-DbaseOptions CommandLineDbaseOptions();
-
 // How the run reads its parameters.
 struct ThreeParameterOptions {
-    DbaseOptions dbase = CommandLineDbaseOptions();
+    // A .DBF target gets the language driver byte of the code's target; its index flag
+    // is cleared unless told otherwise ("zruš index" is checked as the window starts).
+    bool clearIndexFlag = true;
     // The window's 39 codes, or the command line's 49 and "A" for a detected source.
     PairSet pairs = PairSet::Window;
     // "-" names standard input as the source and standard output as the target.

@@ -42,7 +42,10 @@ struct EncodingInfo {
     // The character of every byte 0x80 to 0xFF, for conversions into and out of
     // UTF-8; none for UTF-8 and ASCII.
     const CodePage* codePage;
-    // The dBASE language driver byte for a table written in this encoding, if any.
+    // The dBASE language driver byte for a table written in this encoding, as the
+    // readers on Linux (dbfread, python-dbf) read it: 0xC8 Windows 1250, 0x1F CP852,
+    // 0x20 Kamenický (which none knows), and 0x00, "no code page", where none has a
+    // byte for it; none for UTF-8, into which no table is converted.
     std::optional<std::uint8_t> dbaseDriver;
     // Detection: the place of its count in the status text (none: not detected), the
     // label of the count, and the bytes typical of it.
@@ -60,13 +63,13 @@ struct EncodingInfo {
 // clang-format off
 inline constexpr std::array kEncodings = {
     EncodingInfo{Encoding::W, "W", "WINDOWS 1250", "Windows 1250", &kWindows1250Table,
-     &kCodePageW, 0x57, 2, " win 1250-", "\x8A\x8D\x8E\x9A\x9D\x9E\xBC",
+     &kCodePageW, 0xC8, 2, " win 1250-", "\x8A\x8D\x8E\x9A\x9D\x9E\xBC",
      {"iconv", "CP1250", "UTF-8"}, {"iconv", "CP1250", "UTF-8"}},
     EncodingInfo{Encoding::L, "L", "LATIN II 852", "Latin II 852", &kLatin2Table, &kCodePageL,
      0x1F, 1, " latin 852-", "\x9C\xA7\xAC\xB7\xD6\xE2\xE7\xFC",
      {"iconv", "CP852", "UTF-8"}, {"iconv", "CP852", "UTF-8"}},
     EncodingInfo{Encoding::I, "I", "ISO 8859-2", "ISO 8859-2", &kIso88592Table, &kCodePageI,
-     std::nullopt, 3, " iso 8859_2-", "\xAB\xAE\xB9\xBB\xBE",
+     0x00, 3, " iso 8859_2-", "\xAB\xAE\xB9\xBB\xBE",
      {"iconv", "ISO-8859-2", "UTF-8"}, {"iconv", "ISO-8859-2", "UTF-8"}},
     EncodingInfo{Encoding::K, "K", "KAMENÍK 895,867", "Kamenický", &kKamenickyTable,
      &kCodePageK, 0x20, 0, "Autodetekce: kameník-",
@@ -74,14 +77,14 @@ inline constexpr std::array kEncodings = {
      {"recode", "KEYBCS2", "UTF-8"}, {"recode", "KEYBCS2", "UTF-8"}},
     // recode reads KOI8-CS byte by byte, but writes no text in it: cstocs does.
     EncodingInfo{Encoding::K8, "K8", "KOI8CS", "KOI8-CS", &kKoi8CsTable, &kCodePageK8,
-     std::nullopt, 4, " KOI8-", "\xC6\xCA\xCE\xD0\xD1\xD3\xD4\xD7\xDA\xE3\xF0\xF5\xF7",
+     0x00, 4, " KOI8-", "\xC6\xCA\xCE\xD0\xD1\xD3\xD4\xD7\xDA\xE3\xF0\xF5\xF7",
      {"recode", "KOI-8_CS2", "UTF-8"}, {"cstocs", "koi8", "utf8"}},
-    EncodingInfo{Encoding::M, "M", "MAC", "Mac", &kMacCeTable, &kCodePageM, std::nullopt, 5,
+    EncodingInfo{Encoding::M, "M", "MAC", "Mac", &kMacCeTable, &kCodePageM, 0x00, 5,
      " mac-", "\x99\xBA\xBD\xDB",
      {"iconv", "MAC-CENTRALEUROPE", "UTF-8"}, {"iconv", "MAC-CENTRALEUROPE", "UTF-8"}},
     // Only ever a target: every letter loses its accent.
     EncodingInfo{Encoding::US, "US", "US 437, ASCII, 7 BIT.", "ASCII bez diakritiky", &kAsciiTable,
-     nullptr, std::nullopt, std::nullopt, "", "",
+     nullptr, 0x00, std::nullopt, "", "",
      {}, {"iconv", "ASCII//TRANSLIT", "UTF-8"}},
     EncodingInfo{Encoding::U, "U", "UNICODE UTF-8", "UTF-8", nullptr, nullptr, std::nullopt, 6,
      " utf8-", "\xA0\xA9\xC3\xC4\xC5", {}, {}},

@@ -659,11 +659,68 @@ TEST_F(Cli, WhatCannotBeConvertedIsCountedAndFoundWhereIconvStops) {
         << told.err;
 }
 
+// The NAME field of each record as dbfread reads it (in `encoding`, or the one its
+// language driver byte names), and as python-dbf does where it can: one line each.
+std::string ReadersSee(const std::string& table, const std::string& encoding) {
+    const char* const script = R"(
+import sys, dbfread, dbf
+path, encoding = sys.argv[1], sys.argv[2] or None
+try:
+    print(*[r["NAME"] for r in dbfread.DBF(path, encoding=encoding)])
+except UnicodeDecodeError:
+    print("dbfread cannot read it")
+if encoding is None:
+    with dbf.Table(path) as table:
+        print(*[r.name.rstrip() for r in table])
+)";
+    return test::RunProgram({"/usr/bin/python3", "-c", script, table, encoding}).out;
+}
+
+TEST_F(Cli, ConvertedTablesReadRightInTheReadersOfLinux) {
+    // The language driver byte names the target as dbfread and python-dbf read it;
+    // where they have no byte for it, 0x00 leaves the encoding to the reader, who
+    // then cannot misread it as another.
+    const std::string text = "Žluťoučký kůň";
+    const auto table = [&text](Encoding encoding) {
+        const Bytes bytes = InEncoding(encoding, text);
+        return test::DbaseTable(0x03, {{"NAME", 'C', static_cast<std::uint8_t>(bytes.size())}},
+                                {" " + bytes});
+    };
+    struct Case {
+        const char* code;
+        Encoding source;
+        char driver;
+        const char* encoding; // told to dbfread; empty: the byte says it
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"LW", Encoding::L, '\xC8', "", "Žluťoučký kůň\nŽluťoučký kůň\n"},
+        {"WL", Encoding::W, '\x1F', "", "Žluťoučký kůň\nŽluťoučký kůň\n"},
+        {"WUS", Encoding::W, '\x00', "", "Zlutoucky kun\nZlutoucky kun\n"},
+        {"WI", Encoding::W, '\x00', "", "dbfread cannot read it\n"},
+        {"WI", Encoding::W, '\x00', "iso8859_2", "Žluťoučký kůň\n"},
+        {"WM", Encoding::W, '\x00', "mac_latin2", "Žluťoučký kůň\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        WriteFile(dir / "in.dbf", table(c.source));
+        std::filesystem::remove(dir / "out.dbf");
+        ASSERT_EQ(RunProgram({kMorvex, dir / "in.dbf", dir / "out.dbf", c.code}).status, 0);
+        EXPECT_EQ(ReadFile(dir / "out.dbf")[29], c.driver);
+        EXPECT_EQ(ReadersSee(dir / "out.dbf", c.encoding), c.seen);
+        // In place, the same byte.
+        const test::RunResult inPlace = RunProgram({kMorvex, "-i", c.code, dir / "in.dbf"});
+        ASSERT_EQ(inPlace.status, 0) << inPlace.err;
+        EXPECT_EQ(ReadFile(dir / "in.dbf"), ReadFile(dir / "out.dbf"));
+        std::filesystem::remove(dir / "in.dbf.bak");
+    }
+}
+
 TEST_F(Cli, ADbaseTableThroughAPipeKeepsItsHeader) {
     const Bytes table = OneRecordTable("\xE1\x9A", "12");
     Bytes expected = OneRecordTable("\xA0\xE7", "12");
     expected[28] = 0;
-    expected[29] = 0x57;
+    expected[29] = 0x1F; // the code's target, CP852, as the readers name it
     ASSERT_EQ(RunProgram({kMorvex, "-", dir / "out.DBF", "WL"}, table).status, 0);
     EXPECT_EQ(ReadFile(dir / "out.DBF"), expected);
     // A source named .dbf into standard output: the header is no text either.

@@ -233,7 +233,7 @@ TEST_F(FileJob, CommandLineRuleSetsWindowsDriverAndClearsIndex) {
                                              "abcd") +
                                        kNumbers});
     expected[28] = 0;
-    expected[29] = 0x57;
+    expected[29] = 0x1F; // the code's target, as the readers name it
     EXPECT_EQ(ReadFile(dir / "out.DBF"), expected);
 }
 

@@ -502,10 +502,11 @@ void TForm1::RunCommandLine() {
         return; // a missing source: the next activation looks again
     }
     StartRun({.work =
-                  [this, dbase = WindowDbaseOptions(), rewrite = CheckBox5->isChecked()] {
+                  [this, clearIndex = CheckBox3->isChecked(), rewrite = CheckBox5->isChecked()] {
                       commandLineOutcome_ = RunThreeParameters(
                           *conversion_, parameters_[0], parameters_[1], parameters_[2],
-                          {.dbase = dbase, .rewriteCharset = rewrite}, *queuedReports_);
+                          {.clearIndexFlag = clearIndex, .rewriteCharset = rewrite},
+                          *queuedReports_);
                   },
               .then =
                   [this] {

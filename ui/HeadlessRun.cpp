@@ -90,13 +90,9 @@ int RunWithoutScreen(const std::string& source, const std::string& target, const
     SilentProgressView view;
     Conversion conversion(view);
     ConsoleReports reports(helpPage);
-    // The window's settings as it starts: Windows 1250 checked as the target, "zruš
-    // index" checked.
-    DbaseOptions dbase;
-    dbase.languageDriver = Describe(Encoding::W).dbaseDriver;
-    dbase.clearIndexFlag = true;
+    // As the window starts: "zruš index" checked.
     const ThreeParameterOutcome outcome =
-        RunThreeParameters(conversion, source, target, code, {.dbase = dbase}, reports);
+        RunThreeParameters(conversion, source, target, code, {.clearIndexFlag = true}, reports);
     reports.TellFailure();
     return ExitStatusOf(outcome);
 }

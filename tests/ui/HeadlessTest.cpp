@@ -98,9 +98,10 @@ TEST_F(Headless, ADisplayThatDoesNotAnswerConvertsOffscreenOrSaysSo) {
 }
 
 TEST_F(Headless, ADbaseTableGetsTheWindowsSettingsWithOrWithoutQt) {
-    // As the window starts: Windows 1250 checked as the target (its language driver
-    // 0x57) and "zruš index" checked. Without a display morvex32 converts by itself;
-    // with one that does not answer, the window program does it offscreen.
+    // The language driver of the code's target (Windows 1250: 0xC8, as dbfread and
+    // python-dbf read it) and "zruš index" checked, as the window starts. Without a
+    // display morvex32 converts by itself; with one that does not answer, the window
+    // program does it offscreen.
     const Bytes table = test::DbaseTable(0x03, {{"NAME", 'C', 2}}, {" \xA0\xE7"});
     ASSERT_EQ(table[28], '\x01');
     WriteFile(dir / "in.dbf", table);
@@ -113,7 +114,7 @@ TEST_F(Headless, ADbaseTableGetsTheWindowsSettingsWithOrWithoutQt) {
         const Bytes out = ReadFile(dir / "out.dbf");
         ASSERT_EQ(out.size(), table.size()) << environment[0];
         EXPECT_EQ(out[28], '\x00') << environment[0];
-        EXPECT_EQ(out[29], '\x57') << environment[0];
+        EXPECT_EQ(out[29], '\xC8') << environment[0];
         EXPECT_EQ(out.substr(out.size() - 3, 2), "\xE1\x9A") << environment[0]; // á š
     }
 }
