@@ -142,7 +142,8 @@ void PrintUsage(std::FILE* stream) {
         "Bez CÍL převod konců řádků zapíše soubor se jménem zdroje doplněným o \"_\".\n"
         "\n"
         "Návratový kód: 0 každý soubor převeden, beze změny nebo přeskočen podle pravidla\n"
-        "(binární, symbolický odkaz, podsložka bez -r, záloha); 1 některý soubor nelze\n"
+        "(binární, symbolický odkaz, podsložka bez -r, záloha, tabulka dBASE ve složce\n"
+        "převáděné do UTF-8); 1 některý soubor nelze\n"
         "číst nebo zapsat, chybí nebo maska nic nenašla; 2 některý soubor odmítnut\n"
         "(obsazené jméno zálohy, soubor .bak, dBASE do UTF-8, kódování nenalezeno,\n"
         "deklaraci kódování nelze přepsat celou, znak mimo cíl s --strict)\n"
@@ -269,7 +270,8 @@ public:
     }
     void Skipped(const std::string& file, Skip reason) override {
         const bool told = verbosity_ == Verbosity::Verbose ||
-                          (verbosity_ == Verbosity::Normal && (named_ || reason == Skip::Binary));
+                          (verbosity_ == Verbosity::Normal &&
+                           (named_ || reason == Skip::Binary || reason == Skip::DbaseIntoUtf8));
         switch (reason) {
         case Skip::BackupTaken: // a refusal: always told
             PrintAboutFile(file, "jméno zálohy už nese jiný soubor, soubor nepřeveden "
@@ -303,6 +305,11 @@ public:
         case Skip::Leftover: // for the user to look at, unless quiet
             if (verbosity_ != Verbosity::Quiet) {
                 PrintAboutFile(file, "zbytek přerušeného převodu, ponechán");
+            }
+            break;
+        case Skip::DbaseIntoUtf8:
+            if (told) {
+                PrintAboutFile(file, kDbasePassedOverMessage);
             }
             break;
         }

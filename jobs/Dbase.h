@@ -18,6 +18,8 @@ namespace morvex {
 inline constexpr std::string_view kDbaseIntoUtf8Message =
     "Tabulku dBASE (.DBF) nelze převést do UTF-8: její záznamy mají pevnou délku!";
 
+inline constexpr std::string_view kDbasePassedOverMessage = "tabulka dBASE, do UTF-8 se nepřevádí";
+
 inline constexpr std::string_view kBadDbaseMessage =
     "Tabulku dBASE nelze převést: neznámý typ tabulky, nebo délka záznamu neodpovídá "
     "jejím polím!";

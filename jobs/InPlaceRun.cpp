@@ -285,8 +285,13 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
             return Skipped(file, Skip::BackupTaken);
         }
         if (BreaksDbaseTable(file, conversion_.ConversionNumber)) {
+            // Named, a table is a mistake to tell; found in a folder, one more file that
+            // stays as it is, like a binary.
+            if (directory_) {
+                return Skipped(file, Skip::DbaseIntoUtf8);
+            }
             Refuse(Refusal::DbaseIntoUtf8, file);
-            return directory_;
+            return false;
         }
         if (IsDbaseName(name) && !ReadDbaseLayout(input).problem.empty()) {
             Refuse(Refusal::BadDbase, file);

@@ -61,13 +61,14 @@ enum class Refusal {
 
 // Why a file of a run was left alone.
 enum class Skip {
-    Empty,       // empty (or missing or unreadable, unless that fails): nothing to convert
-    NotRegular,  // a folder, a symbolic link, a FIFO or a device
-    BackupFile,  // a backup itself (a directory run passes over these)
-    BackupTaken, // its backup name is taken (a run counts it as refused)
-    Binary,      // a NUL byte at its start: a program, an image, an archive, no text
-    Subfolder,   // a folder inside a folder run that does not go down into it
-    Leftover,    // the temporary file of a run that was killed or lost its power
+    Empty,         // empty (or missing or unreadable, unless that fails): nothing to convert
+    NotRegular,    // a folder, a symbolic link, a FIFO or a device
+    BackupFile,    // a backup itself (a directory run passes over these)
+    BackupTaken,   // its backup name is taken (a run counts it as refused)
+    Binary,        // a NUL byte at its start: a program, an image, an archive, no text
+    Subfolder,     // a folder inside a folder run that does not go down into it
+    Leftover,      // the temporary file of a run that was killed or lost its power
+    DbaseIntoUtf8, // a dBASE table that a folder run into UTF-8 finds (named: refused)
 };
 
 class RunObserver {

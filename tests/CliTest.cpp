@@ -230,6 +230,33 @@ Bytes OneRecordTable(const Bytes& text, const Bytes& number) {
     return test::DbaseTable(0x03, {{"NAME", 'C', 2}, {"N", 'N', 2}}, {" " + text + number});
 }
 
+TEST_F(Cli, AFolderRunIntoUtf8PassesItsTablesOver) {
+    const Bytes table = OneRecordTable("\xE1\xE1", "12");
+    std::filesystem::create_directory(dir / "archive");
+    WriteFile(dir / "archive/DATA.DBF", table);
+    WriteFile(dir / "archive/dopis.txt", "\xE1\n");
+    for (const std::vector<std::string>& run :
+         {std::vector<std::string>{kMorvex, "-i", "WU", dir / "archive"},
+          std::vector<std::string>{kMorvex, "-ir", "WU", dir / "archive/*"}}) {
+        WriteFile(dir / "archive/dopis.txt", "\xE1\n");
+        std::filesystem::remove(dir / "archive/dopis.txt.bak");
+        const test::RunResult result = RunProgram(run);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find("DATA.DBF\": tabulka dBASE, do UTF-8 se nepřevádí"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("převedeno 1, beze změny 0, přeskočeno 1, odmítnuto 0"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(ReadFile(dir / "archive/DATA.DBF"), table);
+        EXPECT_EQ(ReadFile(dir / "archive/dopis.txt"), "á\n");
+    }
+    // Named, it is still refused.
+    const test::RunResult named = RunProgram({kMorvex, "-i", "WU", dir / "archive/DATA.DBF"});
+    EXPECT_EQ(named.status, 2) << named.err;
+    EXPECT_EQ(ReadFile(dir / "archive/DATA.DBF"), table);
+}
+
 TEST_F(Cli, ADbaseTableIntoUtf8IsRefusedBeforeAnythingIsWritten) {
     WriteFile(dir / "in.dbf", OneRecordTable("\xE1\xE1", "12"));
     for (const char* target : {"out.DBF", "out.dbf"}) {

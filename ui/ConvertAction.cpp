@@ -44,6 +44,7 @@ QString RunSummary(const RunOutcome& outcome, const std::map<Skip, int>& skipped
         {Skip::BackupFile, "zálohy"},
         {Skip::Subfolder, "podsložky"},
         {Skip::Leftover, "zbytky přerušeného převodu"},
+        {Skip::DbaseIntoUtf8, "tabulky dBASE"},
     };
     QStringList why;
     int passedOver = 0;

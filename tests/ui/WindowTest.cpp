@@ -361,6 +361,16 @@ private slots:
         QVERIFY(desktop->messages[0].second.contains("nelze převést do UTF-8"));
         QCOMPARE(ReadFile(*dir / "DATA.DBF"), table);
         QVERIFY(!fs::exists(*dir / "DATA.bak"));
+        // A directory run passes it over, and says so at its end.
+        desktop->openAnswers.enqueue(Q(*dir / "DATA.DBF"));
+        RadioButton18(window)->click();
+        RadioButton21(window)->setChecked(true);
+        BitBtn1(window)->click();
+        window->WaitForRun();
+        QCOMPARE(desktop->messages.size(), std::size_t{1});
+        QCOMPARE(ReadFile(*dir / "DATA.DBF"), table);
+        QVERIFY2(StatusBar1(window)->text().contains("tabulky dBASE 1"),
+                 qPrintable(StatusBar1(window)->text() + desktop->MessageTexts().join("|")));
     }
 
     void directoryModeConvertsEachFileOnce() {
