@@ -16,6 +16,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <span>
@@ -105,7 +107,8 @@ void PrintUsage(std::FILE* stream) {
         "  morvex -i [VOLBY] KÓD 'SLOŽKA/*.txt'  ... soubory složky odpovídající masce\n"
         "  morvex --linux-win ZDROJ [CÍL]      konce řádků LF na CR LF\n"
         "  morvex --win-linux ZDROJ [CÍL]      konce řádků CR LF na LF\n"
-        "  morvex --detect [--code] SOUBOR...  zjistí kódování a konce řádků souborů\n"
+        "  morvex --detect [--code] [-r] SOUBOR|SLOŽKA...\n"
+        "                                      zjistí kódování a konce řádků souborů\n"
         "                                      (--code: jedno slovo na řádek)\n"
         "  morvex --list [--code]              vypíše kódy převodů (--code: jen kódy)\n"
         "  morvex --help | --version\n"
@@ -128,7 +131,8 @@ void PrintUsage(std::FILE* stream) {
         "                     beze změny a ohlásí se jejich počet a místo prvního)\n"
         "Další volby:\n"
         "  -q, --quiet        hlásit jen chyby a odmítnuté soubory\n"
-        "  -v, --verbose      řádek o každém souboru: převeden, beze změny, přeskočen\n"
+        "  -v, --verbose      řádek o každém souboru: převeden, beze změny, přeskočen;\n"
+        "                     u kódů A i co viděla autodetekce (jistota, konce řádků)\n"
         "  --                 konec voleb; další slova jsou jména souborů, i když\n"
         "                     začínají - nebo obsahují *, ? či [\n"
         "\n"
@@ -208,6 +212,22 @@ void PrintAboutFile(const std::string& file, std::string_view text) {
                  text.data());
 }
 
+std::string_view LineEndsText(LineEnds ends) {
+    switch (ends) {
+    case LineEnds::Lf:
+        return "konce řádků LF";
+    case LineEnds::CrLf:
+        return "konce řádků CR LF";
+    case LineEnds::Cr:
+        return "konce řádků CR";
+    case LineEnds::Mixed:
+        return "konce řádků smíšené";
+    case LineEnds::None:
+        break;
+    }
+    return "bez konců řádků";
+}
+
 // How much morvex tells about the files it passes over or converts.
 enum class Verbosity { Quiet, Normal, Verbose };
 
@@ -220,11 +240,19 @@ public:
     // The file next converted was named by the user, not found in a folder.
     void SetNamed(bool named) { named_ = named; }
 
-    void Detected(const std::string& /*file*/, const Detection& detection) override {
+    void Detected(const std::string& file, const Detection& detection) override {
         undetected_ = !detection.choice;
         binary_ = detection.binary;
+        if (verbosity_ == Verbosity::Verbose) {
+            seen_[file] = {detection.choice,
+                           (detection.choice
+                                ? "jistota " + std::to_string(detection.confidence) + " %, "
+                                : std::string()) +
+                               std::string(LineEndsText(detection.lineEnds))};
+        }
     }
     void Refused(Refusal refusal, const std::string& file) override {
+        seen_.erase(file);
         switch (refusal) {
         case Refusal::BackupName:
             PrintAboutFile(file, "záložní soubor se nepřevádí");
@@ -258,14 +286,21 @@ public:
     }
     void Converted(const std::string& file) override {
         if (verbosity_ == Verbosity::Verbose) {
-            PrintAboutFile(file, "převeden");
+            // With detection, what it saw: the encoding, how sure it was, the line ends.
+            const auto [from, seen] = TakeSeen(file);
+            PrintAboutFile(file, from ? "převeden z " + std::string(Describe(*from).caption) +
+                                            " (" + seen + ")"
+                                      : std::string("převeden"));
         }
     }
     void Unchanged(const std::string& file, std::optional<Encoding> encoding) override {
         if (verbosity_ == Verbosity::Verbose) {
-            PrintAboutFile(file, encoding ? "beze změny, už je v kódování " +
-                                                std::string(Describe(*encoding).caption)
-                                          : std::string("beze změny, čisté ASCII"));
+            const std::string told = TakeSeen(file).second;
+            const std::string seen = told.empty() ? "" : " (" + told + ")";
+            PrintAboutFile(file, (encoding ? "beze změny, už je v kódování " +
+                                                 std::string(Describe(*encoding).caption)
+                                           : std::string("beze změny, čisté ASCII")) +
+                                     seen);
         }
     }
     void Skipped(const std::string& file, Skip reason) override {
@@ -326,6 +361,19 @@ private:
     bool named_ = false;
     bool undetected_ = false;
     bool binary_ = false;
+    // What detection saw in each file until the file's end is told, for -v: a batch
+    // tells it once its files are on the disk.
+    using Seen = std::pair<std::optional<Encoding>, std::string>;
+    std::map<std::string, Seen> seen_;
+    Seen TakeSeen(const std::string& file) {
+        const auto found = seen_.find(file);
+        if (found == seen_.end()) {
+            return {};
+        }
+        Seen seen = std::move(found->second);
+        seen_.erase(found);
+        return seen;
+    }
 };
 
 // The progress bar on a terminal, or nothing.
@@ -494,8 +542,8 @@ std::string Misfit(const Arguments& arguments) {
         // Not a conversion in place: it would write NAME_ beside each file.
         return command + " převádí do nového souboru, ne na místě (-i)";
     }
-    if (!arguments.inPlace &&
-        (arguments.recursive || arguments.keepDate || arguments.backupChosen)) {
+    if (!arguments.inPlace && ((arguments.recursive && command != "--detect") ||
+                               arguments.keepDate || arguments.backupChosen)) {
         return "volby -r, -k, --suffix a --no-backup patří k převodu na místě (-i)";
     }
     if (arguments.detectCode && command != "--detect" && command != "--list") {
@@ -685,30 +733,63 @@ FileFacts LookAt(const std::string& name) {
     return facts;
 }
 
-std::string_view LineEndsText(LineEnds ends) {
-    switch (ends) {
-    case LineEnds::Lf:
-        return "konce řádků LF";
-    case LineEnds::CrLf:
-        return "konce řádků CR LF";
-    case LineEnds::Cr:
-        return "konce řádků CR";
-    case LineEnds::Mixed:
-        return "konce řádků smíšené";
-    case LineEnds::None:
-        break;
+// The files --detect looks at: each name given, and for a folder its regular files in
+// the order of their names, with `recursive` those of its subfolders too (never
+// through a symbolic link). A folder that cannot be read is a failure, told.
+std::vector<std::string> FilesToDetect(std::span<const Operand> operands, bool recursive,
+                                       int& status) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (const Operand& operand : operands) {
+        std::error_code error;
+        if (!fs::is_directory(operand.word, error)) {
+            files.push_back(operand.word);
+            continue;
+        }
+        std::vector<std::string> found;
+        std::vector<fs::path> folders{operand.word};
+        while (!folders.empty() && !error) {
+            const fs::path folder = folders.back();
+            folders.pop_back();
+            for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+                 entry.increment(error)) {
+                const fs::file_status status = entry->symlink_status(error);
+                if (fs::is_regular_file(status)) {
+                    found.push_back(entry->path().string());
+                } else if (recursive && fs::is_directory(status)) {
+                    folders.push_back(entry->path());
+                }
+            }
+            if (error) {
+                std::fprintf(stderr, "morvex: \"%s\": %s\n", folder.c_str(),
+                             error.message().c_str());
+                status = kFileFailure;
+            }
+        }
+        std::ranges::sort(found);
+        files.insert(files.end(), found.begin(), found.end());
     }
-    return "bez konců řádků";
+    return files;
 }
 
-// Prints, for each file, the encoding that detection chooses (or ASCII, or binary),
-// its line ends and byte-order mark and the counts; with `codeOnly` one word: the
-// encoding's letter, ASCII, BINARY, or "-" for none. 0 when every file got an
-// answer, 2 when an encoding was not found, 1 when a file could not be read.
-int DetectEncodings(std::span<const Operand> files, bool codeOnly) {
+// Prints, for each file, the encoding that detection chooses (or ASCII, or binary, or
+// a dBASE table), its line ends and byte-order mark and the counts; with `codeOnly`
+// one word: the encoding's letter, ASCII, BINARY, DBASE, or "-" for none. A folder
+// stands for its files. 0 when every file got an answer, 2 when an encoding was not
+// found, 1 when a file could not be read.
+int DetectEncodings(std::span<const Operand> operands, bool codeOnly, bool recursive) {
     int status = kSuccess;
-    for (const Operand& operand : files) {
-        const std::string& file = operand.word;
+    for (const std::string& file : FilesToDetect(operands, recursive, status)) {
+        std::error_code error;
+        if (IsDbaseName(file) && std::filesystem::is_regular_file(file, error)) {
+            // A table's header and numbers are no text: it is named for what it is.
+            if (codeOnly) {
+                std::puts("DBASE");
+            } else {
+                std::printf("%s: tabulka dBASE\n", file.c_str());
+            }
+            continue;
+        }
         const FileFacts facts = LookAt(file);
         const Detection& detection = facts.detection;
         const bool found = detection.choice || detection.binary || facts.ascii;
@@ -772,7 +853,7 @@ int Run(const std::vector<std::string>& words) {
         return ConvertLineEnds(command, arguments.operands);
     }
     if (command == "--detect") {
-        return DetectEncodings(arguments.operands, arguments.detectCode);
+        return DetectEncodings(arguments.operands, arguments.detectCode, arguments.recursive);
     }
     if (arguments.inPlace) {
         return ConvertInPlace(arguments);

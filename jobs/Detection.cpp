@@ -245,6 +245,7 @@ Detection DetectStart(File& file) {
     detection.binary = HoldsBinary({buffer.data(), n});
     detection.asciiStart = IsPlainAscii(bytes);
     if (!detection.binary) {
+        detection.lineEnds = FindLineEnds(bytes);
         detection.choice = ChooseEncoding(detection.counts, bytes, n > kDetectionBytes);
         if (detection.choice) {
             detection.confidence = *detection.choice == Encoding::U

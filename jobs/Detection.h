@@ -73,7 +73,8 @@ struct Detection {
     bool asciiStart = false; // no byte above 0x7F among the bytes examined
     DetectionCounts counts{};
     std::optional<Encoding> choice;
-    int confidence = 0; // with a choice: how sure it is, in percent (Confidence)
+    int confidence = 0;                 // with a choice: how sure it is, in percent (Confidence)
+    LineEnds lineEnds = LineEnds::None; // among the bytes examined
     std::string status;
 };
 

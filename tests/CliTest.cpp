@@ -813,10 +813,22 @@ TEST_F(Cli, AFolderOfMixedEncodingsDetectedAndConvertedIntoUtf8) {
     EXPECT_FALSE(std::filesystem::exists(dir / "mixed/ascii.txt.bak"));
     EXPECT_NE(result.err.find("ascii.txt\": beze změny, čisté ASCII"), std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("U.txt\": beze změny, už je v kódování UNICODE UTF-8"),
+    EXPECT_NE(result.err.find("U.txt\": beze změny, už je v kódování UNICODE UTF-8 (jistota "
+                              "100 %, konce řádků LF)"),
               std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("W.txt\": převeden\n"), std::string::npos) << result.err;
+    // -v tells what detection saw: the encoding, how sure it was, the line ends.
+    for (Encoding encoding : encodings) {
+        if (encoding != Encoding::U) {
+            const std::string told = "/" + std::string(Describe(encoding).letter) +
+                                     ".txt\": převeden z " +
+                                     std::string(Describe(encoding).caption) + " (jistota ";
+            const std::size_t at = result.err.find(told);
+            ASSERT_NE(at, std::string::npos) << told << "\n" << result.err;
+            EXPECT_EQ(result.err.substr(result.err.find('\n', at) - 21, 21), "%, konce řádků LF)")
+                << result.err.substr(at, 120);
+        }
+    }
     EXPECT_NE(result.err.find("sub\": podsložka, přeskočena (bez -r)"), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("převedeno 6, beze změny 2, přeskočeno 1, odmítnuto 0, selhalo 0"),
@@ -829,6 +841,29 @@ TEST_F(Cli, AFolderOfMixedEncodingsDetectedAndConvertedIntoUtf8) {
     ASSERT_EQ(RunProgram({kMorvex, "-i", "WU", dir / "mixed/*.htm"}).status, 0);
     EXPECT_EQ(ReadFile(dir / "mixed/page.htm"), MasterText());
     EXPECT_EQ(ReadFile(dir / "mixed/page.html"), InEncoding(Encoding::W, MasterText()));
+}
+
+TEST_F(Cli, DetectTakesFoldersAndNamesTablesAndBinaries) {
+    std::filesystem::create_directories(dir / "archive/sub");
+    WriteFile(dir / "archive/b.txt", InEncoding(Encoding::W, MasterText()));
+    WriteFile(dir / "archive/a.png", Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12));
+    WriteFile(dir / "archive/DATA.DBF", OneRecordTable("\xE1\xE1", "12"));
+    WriteFile(dir / "archive/sub/c.txt", "plain\r\n");
+    std::filesystem::create_symlink(dir / "archive/b.txt", dir / "archive/link.txt");
+    const test::RunResult flat = RunProgram({kMorvex, "--detect", "--code", dir / "archive"});
+    EXPECT_EQ(flat.status, 0) << flat.err;
+    EXPECT_EQ(flat.out, "DBASE\nBINARY\nW\n"); // by name; no subfolder, no link
+    const test::RunResult deep = RunProgram({kMorvex, "--detect", "-r", dir / "archive"});
+    EXPECT_EQ(deep.status, 0) << deep.err;
+    const std::string folder = dir / "archive/";
+    EXPECT_EQ(deep.out.substr(0, deep.out.find("b.txt")),
+              folder + "DATA.DBF: tabulka dBASE\n" + folder + "a.png: binární soubor\n" + folder);
+    EXPECT_NE(deep.out.find(folder + "sub/c.txt: ASCII; konce řádků CR LF;"), std::string::npos)
+        << deep.out;
+    // A folder it cannot read is a failure, told with the system's reason.
+    const test::RunResult missing = RunProgram({kMorvex, "--detect", dir / "none"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("none\": No such file"), std::string::npos) << missing.err;
 }
 
 TEST_F(Cli, DetectCanPrintJustTheCodeLetterForScripts) {
