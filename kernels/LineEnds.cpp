@@ -88,8 +88,10 @@ std::size_t WinToLinux::Convert(const std::uint8_t* in, std::size_t n, std::uint
 std::size_t WinToLinux::Finish(std::uint8_t* out) {
     std::uint8_t* o = out;
     if (held_ == kCr) {
-        *o++ = kCr; // a CR that ends the text stays; its line gets an LF below
-        lineOpen_ = true;
+        // A CR that ends the text stays, and ends its line as an old Mac's does: an LF
+        // after it would make a CR LF, which a second run would change again.
+        *o++ = kCr;
+        lineOpen_ = false;
     }
     held_ = 0; // a byte 26 that ends the text is the DOS end mark: dropped
     if (lineOpen_) {

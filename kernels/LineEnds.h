@@ -15,8 +15,8 @@ std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
 
 // CR LF becomes LF; everything else is copied: a CR on its own (an old Mac text) and
 // byte 26 inside the text stay. Byte 26 as the very last byte of the text (the DOS
-// end mark) is dropped, and a last line without an LF gets one. The text may come in
-// spans of any size.
+// end mark) is dropped, and a last line without an LF gets one, unless a lone CR ends
+// it: a second run changes nothing. The text may come in spans of any size.
 class WinToLinux {
 public:
     // `out` must hold n + 1 bytes; returns the bytes written.

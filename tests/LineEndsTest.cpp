@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LineCase{"CarriageReturnLineFeeds", "a\r\nb\r\n", "a\nb\n"},
                     LineCase{"LastLineGetsItsEnd", "a\r\nb", "a\nb\n"},
                     LineCase{"LoneCarriageReturnStays", "a\rb\n", "a\rb\n"},
-                    LineCase{"OldMacTextKeepsItsLines", "a\rb\rc\r", "a\rb\rc\r\n"},
+                    LineCase{"OldMacTextKeepsItsLines", "a\rb\rc\r", "a\rb\rc\r"},
+                    // No LF after a final CR: it would make a CR LF for the next run.
+                    LineCase{"AFinalLoneCarriageReturnEndsTheText", "a\r\nb\r", "a\nb\r"},
                     LineCase{"EmptyLines", "\r\n\r\n", "\n\n"},
                     LineCase{"CarriageReturnsBeforeALineFeed", "a\r\r\n", "a\r\n"},
                     LineCase{"LineFeedsStay", "a\nb\n", "a\nb\n"}, LineCase{"Empty", "", ""},
