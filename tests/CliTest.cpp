@@ -347,6 +347,24 @@ TEST_F(Cli, LineEndsWithTheDefaultTarget) {
     WriteFile(dir / "dos.txt", "a\r\nb\rc\r\n");
     ASSERT_EQ(RunProgram({kMorvex, "--win-linux", dir / "dos.txt", dir / "out.txt"}).status, 0);
     EXPECT_EQ(ReadFile(dir / "out.txt"), "a\nb\rc\n"); // a lone CR stays
+
+    // A binary file is passed over, as dos2unix does, and no target written.
+    const Bytes png = Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\n\r\n", 19);
+    WriteFile(dir / "picture.png", png);
+    for (const char* command : {"--linux-win", "--win-linux"}) {
+        const test::RunResult binary = RunProgram({kMorvex, command, dir / "picture.png"});
+        EXPECT_EQ(binary.status, 0) << binary.err;
+        EXPECT_EQ(binary.err,
+                  "morvex: \"" + (dir / "picture.png") + "\": binární soubor, nepřeveden\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "picture.png_"));
+        EXPECT_EQ(ReadFile(dir / "picture.png"), png);
+    }
+    // A text that ends in a lone CR: a second run changes nothing.
+    WriteFile(dir / "mac.txt", "a\r\nb\r");
+    ASSERT_EQ(RunProgram({kMorvex, "--win-linux", dir / "mac.txt", dir / "once.txt"}).status, 0);
+    ASSERT_EQ(RunProgram({kMorvex, "--win-linux", dir / "once.txt", dir / "twice.txt"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "once.txt"), "a\nb\r");
+    EXPECT_EQ(ReadFile(dir / "twice.txt"), "a\nb\r");
 }
 
 TEST_F(Cli, LineEndsRefuseTheSourceAsTarget) {
