@@ -766,10 +766,10 @@ std::vector<std::string> FilesToDetect(std::span<const Operand> operands, bool r
             folders.pop_back();
             for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
                  entry.increment(error)) {
-                const fs::file_status status = entry->symlink_status(error);
-                if (fs::is_regular_file(status)) {
+                const fs::file_status kind = entry->symlink_status(error);
+                if (fs::is_regular_file(kind)) {
                     found.push_back(entry->path().string());
-                } else if (recursive && fs::is_directory(status)) {
+                } else if (recursive && fs::is_directory(kind)) {
                     folders.push_back(entry->path());
                 }
             }
