@@ -687,19 +687,12 @@ int ConvertInPlace(const Arguments& arguments) {
     return total.refused > 0 || total.refusal ? kRefused : kSuccess;
 }
 
-// True when the file's start holds a NUL byte: a program, an image, an archive.
-bool StartsAsBinary(const std::string& name) {
-    File file = File::OpenRead(name);
-    const auto start = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
-    return HoldsBinary({start.get(), file.ReadAt(start.get(), kBinaryCheckBytes, 0)});
-}
-
 int ConvertLineEnds(std::string_view command, const std::vector<Operand>& names) {
     const std::string& source = names[0].word;
     std::string target = names.size() > 1 ? names[1].word : DefaultLineEndTarget(source);
     // A line end in a binary file is a byte like any other: changing it corrupts the
     // file. It is passed over, as dos2unix does, and nothing is written.
-    if (StartsAsBinary(source)) {
+    if (LooksBinary(File::OpenRead(source))) {
         PrintAboutFile(source, kBinaryFileMessage);
         return kSuccess;
     }
