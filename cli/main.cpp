@@ -8,6 +8,7 @@
 #include "jobs/InPlaceRun.h"
 #include "jobs/LineEndJob.h"
 #include "jobs/ThreeParameterRun.h"
+#include "tools/FileFormats.h"
 #include "tools/Temporaries.h"
 #include "tools/Tools.h"
 
@@ -120,6 +121,9 @@ void PrintUsage(std::FILE* stream) {
         "  -r, --recursive    i podsložky (symbolické odkazy na složky se nesledují);\n"
         "                     maska platí pro jména na každé úrovni\n"
         "  -k, --keep-date    převedený soubor si ponechá čas změny původního\n"
+        "  -f, --force        převést i jmenovaný soubor, který vypadá jako binární\n"
+        "                     (PDF, obrázek, archiv...); ve složkách se binární\n"
+        "                     soubory přeskočí vždy\n"
         "  --keep-index       v tabulkách dBASE ponechat příznak indexu\n"
         "Volby převodu:\n"
         "  --no-charset       nedeklarovat UTF-8 v dokumentech převedených do UTF-8\n"
@@ -410,6 +414,7 @@ struct Arguments {
     bool detectCode = false;
     bool recursive = false;
     bool keepDate = false;
+    bool force = false; // a file named on the command line is converted even if binary
     Verbosity verbosity = Verbosity::Normal;
     // As sed -i.bak and cstocs -i.bak: the whole name and .bak, so that dopis.txt and
     // dopis.htm, or FAKTURA.TXT and FAKTURA.DBF, never want the same backup.
@@ -451,6 +456,9 @@ bool ShortOption(Arguments& arguments, char letter) {
     case 'k':
         arguments.keepDate = true;
         return true;
+    case 'f':
+        arguments.force = true;
+        return true;
     case 'q':
         arguments.verbosity = Verbosity::Quiet;
         return true;
@@ -480,6 +488,8 @@ Arguments Parse(std::span<const std::string> words) {
             arguments.recursive = true;
         } else if (word == "--keep-date") {
             arguments.keepDate = true;
+        } else if (word == "--force") {
+            arguments.force = true;
         } else if (word == "--quiet") {
             arguments.verbosity = Verbosity::Quiet;
         } else if (word == "--verbose") {
@@ -545,6 +555,10 @@ std::string Misfit(const Arguments& arguments) {
     if (!arguments.inPlace && ((arguments.recursive && command != "--detect") ||
                                arguments.keepDate || arguments.backupChosen)) {
         return "volby -r, -k, --suffix a --no-backup patří k převodu na místě (-i)";
+    }
+    if (arguments.force && !arguments.inPlace && command != "--linux-win" &&
+        command != "--win-linux") {
+        return "volba -f patří k převodu na místě (-i) a k --linux-win a --win-linux";
     }
     if (arguments.detectCode && command != "--detect" && command != "--list") {
         return "volba --code patří k --detect a --list";
@@ -644,7 +658,8 @@ int ConvertInPlace(const Arguments& arguments) {
                              .passThrough = true,
                              .backup = arguments.backup,
                              .recursive = arguments.recursive,
-                             .keepTimes = arguments.keepDate};
+                             .keepTimes = arguments.keepDate,
+                             .forceNamed = arguments.force};
     Progress progress(arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
     conversion.Strict = arguments.strict;
@@ -687,12 +702,12 @@ int ConvertInPlace(const Arguments& arguments) {
     return total.refused > 0 || total.refusal ? kRefused : kSuccess;
 }
 
-int ConvertLineEnds(std::string_view command, const std::vector<Operand>& names) {
+int ConvertLineEnds(std::string_view command, const std::vector<Operand>& names, bool force) {
     const std::string& source = names[0].word;
     std::string target = names.size() > 1 ? names[1].word : DefaultLineEndTarget(source);
     // A line end in a binary file is a byte like any other: changing it corrupts the
     // file. It is passed over, as dos2unix does, and nothing is written.
-    if (LooksBinary(File::OpenRead(source))) {
+    if (!force && LooksBinary(File::OpenRead(source))) {
         PrintAboutFile(source, kBinaryFileMessage);
         return kSuccess;
     }
@@ -724,7 +739,7 @@ FileFacts LookAt(const std::string& name) {
         const auto start = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
         const std::span<const std::uint8_t> bytes(start.get(),
                                                   file.ReadAt(start.get(), kBinaryCheckBytes, 0));
-        if (HoldsBinary(bytes)) {
+        if (StartsBinary(bytes)) {
             facts.detection.binary = true;
             facts.detection.choice.reset();
             return facts;
@@ -734,6 +749,8 @@ FileFacts LookAt(const std::string& name) {
             bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
         facts.ascii = !facts.detection.choice && IsPlainAscii(bytes) && HoldsOnlyAscii(file);
     } catch (const FileError& error) {
+        facts.unreadable = error.what();
+    } catch (const FileTypeError& error) {
         facts.unreadable = error.what();
     }
     return facts;
@@ -856,7 +873,7 @@ int Run(const std::vector<std::string>& words) {
         return kSuccess;
     }
     if (command == "--linux-win" || command == "--win-linux") {
-        return ConvertLineEnds(command, arguments.operands);
+        return ConvertLineEnds(command, arguments.operands, arguments.force);
     }
     if (command == "--detect") {
         return DetectEncodings(arguments.operands, arguments.detectCode, arguments.recursive);

@@ -2,6 +2,7 @@
 
 #include "Plausibility.h"
 #include "tools/File.h"
+#include "tools/FileFormats.h"
 
 #include <algorithm>
 #include <limits>
@@ -183,10 +184,21 @@ bool HoldsBinary(std::span<const std::uint8_t> bytes) {
     return std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end();
 }
 
+bool StartsBinary(std::span<const std::uint8_t> bytes) {
+    return HoldsBinary(bytes) ||
+           (MayBeBinaryFormat(bytes) && IsBinaryFormat(RecognisedType(bytes)));
+}
+
 bool LooksBinary(const File& file) {
     // Not cleared first: only the bytes read are looked at.
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
-    return HoldsBinary({buffer.get(), file.ReadAt(buffer.get(), kBinaryCheckBytes, 0)});
+    const std::span<const std::uint8_t> start(buffer.get(),
+                                              file.ReadAt(buffer.get(), kBinaryCheckBytes, 0));
+    try {
+        return StartsBinary(start);
+    } catch (const FileTypeError& error) {
+        throw FileError(file.Name(), error.what());
+    }
 }
 
 bool IsPlainAscii(std::span<const std::uint8_t> bytes) {

@@ -52,8 +52,12 @@ std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
 inline constexpr std::size_t kBinaryCheckBytes = std::size_t{32} * 1024;
 bool HoldsBinary(std::span<const std::uint8_t> bytes);
 inline constexpr std::string_view kBinaryFileMessage = "binární soubor, nepřeveden";
-// True when the first kBinaryCheckBytes of the regular file open as `file` hold a NUL
-// byte. Reads at an offset: what the file reads next stays. Throws FileError.
+// True when the start of a file holds a NUL byte, or when libmagic recognises it as
+// a binary format: a PDF, an image, a compressed file may hold none. Throws
+// FileTypeError when libmagic fails.
+bool StartsBinary(std::span<const std::uint8_t> bytes);
+// StartsBinary for the first kBinaryCheckBytes of the regular file open as `file`.
+// Reads at an offset: what the file reads next stays. Throws FileError.
 bool LooksBinary(const File& file);
 
 // True when no byte is above 0x7F: plain ASCII, the same text in every encoding here.

@@ -250,8 +250,10 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
     }
     try {
         // A dBASE table holds NUL bytes in its header and numbers: its own step keeps
-        // them. Any other file with one is no text.
-        if (!IsDbaseName(name) && LooksBinary(input)) {
+        // them. Any other file with one, or with a binary format's signature, is no
+        // text, unless the user named it and insists.
+        const bool insisted = request_.forceNamed && !directory_;
+        if (!IsDbaseName(name) && !insisted && LooksBinary(input)) {
             return Skipped(file, Skip::Binary);
         }
     } catch (const FileError& error) {

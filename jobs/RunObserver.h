@@ -45,6 +45,9 @@ struct RunRequest {
     bool recursive = false;
     // The converted file keeps the original's access and modification times.
     bool keepTimes = false;
+    // A file named on its own, not found in a folder, is converted even when it looks
+    // like a binary format (morvex -f): the user knows it better than its signature.
+    bool forceNamed = false;
 };
 
 // Why a run, or a file of it, was refused before anything changed.
@@ -65,7 +68,7 @@ enum class Skip {
     NotRegular,    // a folder, a symbolic link, a FIFO or a device
     BackupFile,    // a backup itself (a directory run passes over these)
     BackupTaken,   // its backup name is taken (a run counts it as refused)
-    Binary,        // a NUL byte at its start: a program, an image, an archive, no text
+    Binary,        // a NUL byte at its start, or a binary format's signature: no text
     Subfolder,     // a folder inside a folder run that does not go down into it
     Leftover,      // the temporary file of a run that was killed or lost its power
     DbaseIntoUtf8, // a dBASE table that a folder run into UTF-8 finds (named: refused)

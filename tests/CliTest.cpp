@@ -522,6 +522,50 @@ TEST_F(Cli, BinaryFilesAreToldAndLeftAlone) {
     EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "d/picture.png"}).out, "BINARY\n");
 }
 
+// A PDF whose text stream is in Windows 1250 holds no NUL byte: its signature tells
+// what it is. Passed over in folders and by name, in every command that picks files;
+// -f converts a file named on the command line anyway.
+TEST_F(Cli, APdfWithoutANulByteIsPassedOverUnlessForced) {
+    const Bytes pdf =
+        "%PDF-1.4\n1 0 obj\n<< /Length 40 >>\nstream\r\n"
+        "BT (P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD) Tj ET\r\nendstream\nendobj\n%%EOF\n";
+    std::filesystem::create_directory(dir / "d");
+    WriteFile(dir / "d/doc.pdf", pdf);
+    const std::string file = dir / "d/doc.pdf";
+    const std::vector<std::vector<std::string>> commands = {{"-i", "WU", dir / "d"},
+                                                            {"-i", "AU", dir / "d"},
+                                                            {"-i", "WU", file},
+                                                            {"-i", "WU", dir / "d/*.pdf"},
+                                                            {"-ir", "AU", dir.Path().string()},
+                                                            {"--win-linux", file},
+                                                            {"--linux-win", file, dir / "out"}};
+    for (std::vector<std::string> command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        command.insert(command.begin(), kMorvex);
+        const test::RunResult run = RunProgram(command);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("doc.pdf\": binární soubor, nepřeveden"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile(file), pdf);
+        EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+        EXPECT_FALSE(std::filesystem::exists(file + "_"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
+    EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", file}).out, "BINARY\n");
+
+    // Forced, by name only: a folder still passes it over.
+    test::RunResult forced = RunProgram({kMorvex, "-if", "WU", dir / "d"});
+    EXPECT_EQ(ReadFile(file), pdf) << forced.err;
+    forced = RunProgram({kMorvex, "--force", "--win-linux", file});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(ReadFile(file + "_").find("\nBT (P"), Bytes::npos);
+    forced = RunProgram({kMorvex, "-i", "-f", "WU", file});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(ReadFile(file).find("(Příliš žluťoučký)"), Bytes::npos);
+    EXPECT_EQ(ReadFile(file + ".bak"), pdf);
+    EXPECT_EQ(RunProgram({kMorvex, "-f", file, dir / "x", "WU"}).status, 2);
+}
+
 TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
     const Bytes windows = InEncoding(Encoding::W, MasterText());
     const Bytes latin2 = InEncoding(Encoding::L, MasterText());

@@ -1,6 +1,7 @@
 #include "jobs/Detection.h"
 #include "TestSupport.h"
 #include "jobs/Plausibility.h"
+#include "tools/FileFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,98 @@ TEST(Detection, ReadsOnlyTheFirst3000Bytes) {
     EXPECT_EQ(detection.choice, std::nullopt);
     EXPECT_EQ(detection.status,
               "Autodetekce: kameník-0 latin 852-0 win 1250-0 iso 8859_2-0 KOI8-0 mac-0 utf8-0");
+}
+
+// Binary formats whose start holds no NUL byte, which the NUL rule alone takes for
+// text: a PDF written with a Windows 1250 text stream, as many PDF writers make them,
+// and the first bytes of pictures and compressed files.
+TEST(Detection, BinaryFormatsWithoutANulByteAreKnownByTheirSignature) {
+    const std::pair<const char*, Bytes> binaries[] = {
+        {"PDF", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Length 44 >>\nstream\n"
+                "BT /F1 12 Tf (P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD) Tj ET\nendstream\n"
+                "endobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n"},
+        {"JPEG", "\xFF\xD8\xFF\xE1\x12\x34"
+                 "Exif\x01\x01MM\x01*"},
+        {"GIF", "GIF89a\x10\x01\x10\x01\xF7\x01\x01,"},
+        {"bzip2", "BZh91AY&SY\x8A\x9C\xB1\x33\x01\x02\x03\x88\x99"},
+        {"gzip", "\x1F\x8B\x08\x08\x12\x34\x56\x67\x02\x03"
+                 "a.txt\x01\x02\x03"},
+        {"zstd", "\x28\xB5\x2F\xFD\x24\x05\x29\x01\x01hello"},
+    };
+    for (const auto& [name, bytes] : binaries) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(bytes.find('\0'), Bytes::npos);
+        EXPECT_FALSE(HoldsBinary(AsBytes(bytes)));
+        EXPECT_TRUE(StartsBinary(AsBytes(bytes))) << RecognisedType(AsBytes(bytes));
+    }
+}
+
+// libmagic names some texts by a signature too (a PostScript or SubRip file, an INI
+// section, SVG), and calls a DOS text ending in byte 26 application/octet-stream:
+// none of them is binary, in any of the encodings.
+TEST(Detection, NoTextIsTakenForABinaryFormat) {
+    std::vector<std::pair<std::string, Bytes>> texts = {
+        {"Kamenický with box drawing",
+         "\xC9\xCD\xCD\xCD\xBB\r\n\xBA P\xA9\xA1li\xA8 \xBA\r\n\xC8\xCD\xCD\xCD\xBC\r\n"},
+        {"Mac text, CR only", "P\x8Bi\x92li\xE4\r\x9Alu\xBB\r"},
+        {"DOS text ending in byte 26", "P\xFD\xA1li\xE7 \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5\r\n\x1A"},
+        {"CSV", "jm\xE9no;m\xECsto\r\n\x8Akoda;Plze\xF2\r\n"},
+        {"SQL dump", "-- MySQL dump 10.13\n\nINSERT INTO `t` VALUES (1,'P\xF8\xEDli\x9A');\n"},
+        {"HTML", "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1250\"></head>"
+                 "<body>P\xF8\xEDli\x9A</body></html>\n"},
+        {"PHP", "<?php echo \"P\xF8\xEDli\x9A\"; ?>\n"},
+        {"XML", "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<a>P\xF8\xEDli\x9A</a>\n"},
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>P\xF8\xEDli\x9A</text></svg>"},
+        {"RTF", "{\\rtf1\\ansi\\ansicpg1250 P\xF8\xEDli\x9A\\par}"},
+        {"JSON", "{\"jm\xE9no\": \"P\xF8\xEDli\x9A\"}\n"},
+        {"PostScript", "%!PS-Adobe-3.0\n(P\xF8\xEDli\x9A) show\n"},
+        {"SubRip", "1\r\n00:00:01,000 --> 00:00:02,000\r\nP\xF8\xEDli\x9A\r\n"},
+        {"INI", "[Nastaven\xED]\r\nJm\xE9no=P\xF8\xEDli\x9A\r\n"},
+        {"mail", "From: a@b.cz\nSubject: x\n\nP\xF8\xEDli\x9A\n"},
+    };
+    for (const char* file : {"windows-1250.txt", "iso-8859-2.txt", "latin2-852.txt",
+                             "kamenicky.txt", "koi8-cs.txt", "utf-8.txt", "mac-ce.txt"}) {
+        texts.emplace_back(file,
+                           test::ReadFile(std::string(MORVEX_TEST_DATA "/detection/") + file));
+    }
+    for (const auto& [name, bytes] : texts) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(StartsBinary(AsBytes(bytes))) << RecognisedType(AsBytes(bytes));
+    }
+}
+
+// Only a start that the MIME Sniffing standard does not call text is worth libmagic's
+// time: one with a binary data byte, or one that begins with a signature.
+TEST(Detection, WhatIsWorthAskingLibmagicAbout) {
+    for (const Bytes text : {"\t\r\n\f plain", "\x1B[1mTu\xE8n\xEC\x1B[0m", "P\xF8\xEDli\x9A",
+                             "GIF8", "%PDF", "%!PS-Adobe-3.0"}) {
+        EXPECT_FALSE(MayBeBinaryFormat(AsBytes(text))) << text;
+    }
+    for (Bytes binary : {"\x01", "\x08", "\x0B", "\x0E", "\x1A", "\x1C", "\x1F", "GIF89a",
+                         "%PDF-1.4", "\xFF\xD8\xFF\xE0", "RIFF", "wOF2"}) {
+        EXPECT_TRUE(MayBeBinaryFormat(AsBytes(binary))) << binary;
+        binary.insert(0, "text ");
+        EXPECT_EQ(MayBeBinaryFormat(AsBytes(binary)),
+                  static_cast<unsigned char>(binary.back()) < 0x20)
+            << binary;
+    }
+}
+
+TEST(Detection, TheTypesOfBinaryFormats) {
+    for (const char* binary :
+         {"application/pdf", "image/png", "image/jpeg", "audio/mpeg", "video/mp4", "font/ttf",
+          "application/zip", "application/gzip", "application/x-bzip2", "application/zstd",
+          "application/vnd.oasis.opendocument.text", "application/msword",
+          "application/x-executable", "application/vnd.sqlite3", "model/gltf-binary"}) {
+        EXPECT_TRUE(IsBinaryFormat(binary)) << binary;
+    }
+    for (const char* text :
+         {"text/plain", "text/html", "text/rtf", "application/octet-stream", "application/json",
+          "application/xml", "application/rdf+xml", "application/javascript",
+          "application/postscript", "application/x-subrip", "application/x-wine-extension-ini",
+          "image/svg+xml", "image/x-xpixmap", "message/rfc822", "inode/x-empty", ""}) {
+        EXPECT_FALSE(IsBinaryFormat(text)) << text;
+    }
 }
 
 TEST(Detection, MissingFileIsReportedByName) {

@@ -27,6 +27,8 @@ depends=$(dpkg-deb -f "$cli" Depends)
 if [[ $hardened == 1 && $depends == *"libstdc++6"* ]]; then
   echo "morvex Depends: $depends"; exit 1
 fi
+# libmagic is opened, not linked: the dependency is declared, not found by shlibdeps.
+[[ $depends == *"libmagic1"* ]] || { echo "morvex Depends lacks libmagic1: $depends"; exit 1; }
 if grep -qiE 'qt|x11|xcb|gl|font|xdg' <<<"$depends $(dpkg-deb -f "$cli" Recommends)"; then
   echo "morvex pulls in a desktop: $depends"; exit 1
 fi
@@ -34,6 +36,7 @@ depends=$(dpkg-deb -f "$window" Depends)
 for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6printsupport6; do
   [[ $depends == *"$library "* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
+[[ $depends == *"libmagic1"* ]] || { echo "Depends lacks libmagic1: $depends"; exit 1; }
 # Each file in one package only.
 dpkg-deb -x "$cli" "$work/cli"
 dpkg-deb -x "$window" "$work/window"
