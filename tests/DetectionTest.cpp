@@ -209,16 +209,16 @@ TEST(Detection, NoTextIsTakenForABinaryFormat) {
 // time: one with a binary data byte, or one that begins with a signature.
 TEST(Detection, WhatIsWorthAskingLibmagicAbout) {
     for (const Bytes text : {"\t\r\n\f plain", "\x1B[1mTu\xE8n\xEC\x1B[0m", "P\xF8\xEDli\x9A",
-                             "GIF8", "%PDF", "%!PS-Adobe-3.0"}) {
+                             "GIF8", "%PDF", "%!PS-Adobe-3.0", "DOS\r\n\x1A"}) {
         EXPECT_FALSE(MayBeBinaryFormat(AsBytes(text))) << text;
     }
-    for (Bytes binary : {"\x01", "\x08", "\x0B", "\x0E", "\x1A", "\x1C", "\x1F", "GIF89a",
+    for (Bytes binary : {"\x01", "\x08", "\x0B", "\x0E", "\x1A ", "\x1C", "\x1F", "GIF89a",
                          "%PDF-1.4", "\xFF\xD8\xFF\xE0", "RIFF", "wOF2"}) {
         EXPECT_TRUE(MayBeBinaryFormat(AsBytes(binary))) << binary;
+        // A control byte counts anywhere, a signature only at the start.
+        const bool control = static_cast<unsigned char>(binary[0]) < 0x20;
         binary.insert(0, "text ");
-        EXPECT_EQ(MayBeBinaryFormat(AsBytes(binary)),
-                  static_cast<unsigned char>(binary.back()) < 0x20)
-            << binary;
+        EXPECT_EQ(MayBeBinaryFormat(AsBytes(binary)), control) << binary;
     }
 }
 

@@ -129,8 +129,11 @@ constexpr std::array<std::string_view, 12> kPrintableSignatures = {
 bool MayBeBinaryFormat(std::span<const std::uint8_t> bytes) {
     // Bit N set: byte N is a binary data byte (0x00-0x08, 0x0B, 0x0E-0x1A, 0x1C-0x1F).
     constexpr std::uint32_t kBinaryDataBytes = 0xF7FFC9FF;
+    // A DOS text ends in byte 26, its end mark: that alone is no sign of a binary format.
+    const std::span<const std::uint8_t> body =
+        !bytes.empty() && bytes.back() == 0x1A ? bytes.first(bytes.size() - 1) : bytes;
     std::uint32_t found = 0;
-    for (const std::uint8_t byte : bytes) { // no branch in the loop
+    for (const std::uint8_t byte : body) { // no branch in the loop
         found |= (byte < 0x20 ? kBinaryDataBytes >> byte : 0U) & 1U;
     }
     if (found != 0) {
