@@ -43,6 +43,13 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
             between_[i].resize(most);
         }
     }
+    // One block's output, and what the stages hold back at the end, always fit: a chain
+    // that grows bytes more than a kernel alone does (into ASCII, then CR LF) gets a
+    // larger buffer.
+    const std::size_t most = MostOutput(stages, kBlockSize) + MostOutput(stages, 0);
+    if (output_.size() < most) {
+        output_ = Buffer(most);
+    }
     const bool inPlace = stages.size() == 1 && stages[0]->InPlace();
     std::uint8_t* in = input_.data();
     std::uint8_t* out = inPlace ? in : output_.data();
