@@ -3,6 +3,7 @@
 #include "Progress.h"
 #include "StreamFrame.h"
 #include "Unconverted.h"
+#include "kernels/LineEnds.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,10 @@ struct Conversion {
     bool Strict = false;
     // Out of UTF-8: what the last job kept as it was, if anything.
     std::optional<Unconverted> Kept;
+    // Every line end of a text becomes this one (--eol); a dBASE table keeps its bytes.
+    std::optional<LineEnd> Eol;
+    // With Eol: the last job changed a line end.
+    bool LineEndsChanged = false;
     ProgressView& View;
 };
 

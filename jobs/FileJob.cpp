@@ -42,11 +42,16 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
         decode->MakeStrict();
     }
     CharsetStage charset(declaring);
+    std::optional<LineEndStage> lineEnds;
     std::vector<Stage*> stages;
     if (kernel) {
         stages.push_back(kernel.get());
         if (declaring != DeclaringKind::None && ConvertsIntoUtf8(conversion.ConversionNumber)) {
             stages.push_back(&charset);
+        }
+        // The records of a table have fixed widths, and no lines.
+        if (conversion.Eol && !IsDbaseJob(conversion.SourceFileName, conversion.TargetFileName)) {
+            stages.push_back(&lineEnds.emplace(*conversion.Eol));
         }
     }
     conversion.Frame.Run(input, output, stages, head, [&conversion](std::int64_t written) {
@@ -56,6 +61,7 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
     if (decode) {
         conversion.Kept = decode->Kept();
     }
+    conversion.LineEndsChanged = lineEnds && lineEnds->Changed();
     if (!conversion.DirectoryRun) { // a directory run finishes the display after its last file
         ShowStatus(conversion, "");
         view.SetFileGauge(100);

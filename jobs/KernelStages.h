@@ -136,4 +136,25 @@ private:
     WinToLinux converter_;
 };
 
+// Every line end into one kind (--eol): after the encoding's stages, whose line ends
+// are the same bytes in every encoding here.
+class LineEndStage : public Stage {
+public:
+    explicit LineEndStage(LineEnd to) : converter_(to), most_(to == LineEnd::CrLf ? 2 : 1) {}
+    std::size_t MostOutput(std::size_t n) const override { return most_ * n; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
+        return converter_.Convert(in, n, out);
+    }
+    std::size_t Finish(std::uint8_t* /*out*/) override {
+        converter_.Finish();
+        return 0;
+    }
+    // After the stream's end: some line end was changed.
+    bool Changed() const { return converter_.Changed(); }
+
+private:
+    LineEndsTo converter_;
+    std::size_t most_;
+};
+
 } // namespace morvex

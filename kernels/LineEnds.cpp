@@ -2,6 +2,8 @@
 
 #include "ByteMask.h"
 
+#include <cstring>
+
 namespace morvex {
 
 namespace {
@@ -99,6 +101,76 @@ std::size_t WinToLinux::Finish(std::uint8_t* out) {
         lineOpen_ = false;
     }
     return static_cast<std::size_t>(o - out);
+}
+
+std::size_t LineEndsTo::Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    if (n == 0) {
+        return 0;
+    }
+    std::uint8_t* o = out;
+    std::size_t i = 0;
+    if (afterCr_) {
+        // The CR that ended the last span was written as a whole line end already:
+        // an LF here is its second half; anything else made it a CR on its own.
+        if (in[0] == kLf) {
+            i = 1;
+        } else if (to_ == LineEnd::CrLf) {
+            changed_ = true;
+        }
+        afterCr_ = false;
+    }
+    const auto* cr = static_cast<const std::uint8_t*>(std::memchr(in + i, kCr, n - i));
+    const std::uint8_t* lf = nullptr;
+    if (to_ == LineEnd::CrLf) {
+        lf = static_cast<const std::uint8_t*>(std::memchr(in + i, kLf, n - i));
+    }
+    const std::uint8_t* end = in + n;
+    while (i < n) {
+        // The next line end: into LF only a CR changes anything.
+        const std::uint8_t* next = cr ? cr : end;
+        if (lf && lf < next) {
+            next = lf;
+        }
+        const auto k = static_cast<std::size_t>(next - in);
+        std::memcpy(o, in + i, k - i);
+        o += k - i;
+        if (k == n) {
+            break;
+        }
+        if (to_ == LineEnd::CrLf) {
+            *o++ = kCr;
+        }
+        *o++ = kLf;
+        i = k + 1;
+        if (in[k] == kCr) {
+            // Into LF every CR is a change; into CR LF only one on its own.
+            changed_ = changed_ || to_ == LineEnd::Lf;
+            if (i == n) {
+                afterCr_ = true;
+            } else if (in[i] == kLf) {
+                ++i; // the LF of a CR LF
+            } else {
+                changed_ = true;
+            }
+        } else {
+            changed_ = true; // an LF on its own, into CR LF
+        }
+        if (cr && cr < in + i) {
+            cr = static_cast<const std::uint8_t*>(std::memchr(in + i, kCr, n - i));
+        }
+        if (lf && lf < in + i) {
+            lf = static_cast<const std::uint8_t*>(std::memchr(in + i, kLf, n - i));
+        }
+    }
+    return static_cast<std::size_t>(o - out);
+}
+
+void LineEndsTo::Finish() {
+    // A CR that ended the text is one on its own (into LF it counted already).
+    if (afterCr_ && to_ == LineEnd::CrLf) {
+        changed_ = true;
+    }
+    afterCr_ = false;
 }
 
 } // namespace morvex

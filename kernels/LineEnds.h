@@ -32,4 +32,27 @@ private:
     bool lineOpen_ = false; // the last byte written was not an LF
 };
 
+// The line end a text is given by --eol.
+enum class LineEnd { Lf, CrLf };
+
+// Every line end becomes `to`: a CR LF, an LF and a CR on its own (an old Mac text)
+// alike, each one line end. A line end that is `to` already, and every other byte,
+// is copied, so running it twice changes nothing. The text may come in spans of any
+// size.
+class LineEndsTo {
+public:
+    explicit LineEndsTo(LineEnd to) : to_(to) {}
+    // `out` must hold 2 * n bytes (n for LF); returns the bytes written.
+    std::size_t Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+    // Ends the text. Nothing is held back: a CR that ends a span is written at once.
+    void Finish();
+    // After Finish: some line end was not `to` already.
+    bool Changed() const { return changed_; }
+
+private:
+    LineEnd to_;
+    bool afterCr_ = false; // the last byte of the previous span was a CR
+    bool changed_ = false;
+};
+
 } // namespace morvex

@@ -161,6 +161,80 @@ TEST(LineEnds, AgreeWithUnix2dosAndDos2unixOnMixedText) {
     EXPECT_EQ(test::ReadFile(dir / "ours.unix"), test::ReadFile(dir / "theirs.unix"));
 }
 
+// --eol: every line end into one kind, whatever the kinds before.
+struct EolCase {
+    const char* name;
+    Bytes in;
+    Bytes lf;
+    Bytes crlf;
+};
+
+void PrintTo(const EolCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The text converted in spans of `span` bytes; `changed` tells what the kernel said.
+Bytes LineEndsInSpans(LineEnd to, const Bytes& in, std::size_t span, bool& changed) {
+    LineEndsTo converter(to);
+    Bytes out;
+    std::vector<std::uint8_t> buffer(2 * span);
+    for (std::size_t at = 0; at < in.size(); at += span) {
+        const std::size_t n = std::min(span, in.size() - at);
+        const std::size_t written = converter.Convert(
+            reinterpret_cast<const std::uint8_t*>(in.data()) + at, n, buffer.data());
+        out.append(reinterpret_cast<const char*>(buffer.data()), written);
+    }
+    converter.Finish();
+    changed = converter.Changed();
+    return out;
+}
+
+// LongMixedText with `end` for every line end, its lone CRs too.
+Bytes LongMixedTextWith(const Bytes& end) {
+    Bytes text;
+    for (int line = 0; line < 300; ++line) {
+        text += Bytes(static_cast<std::size_t>(line % 70), 'x') + end;
+        if (line % 7 == 0) {
+            text += "y" + end + "z";
+        }
+    }
+    return text;
+}
+
+class EolCases : public testing::TestWithParam<EolCase> {};
+
+TEST_P(EolCases, EveryLineEndBecomesOneKindAndASecondRunChangesNothing) {
+    const EolCase& c = GetParam();
+    for (const auto& [to, expected] :
+         {std::pair{LineEnd::Lf, c.lf}, std::pair{LineEnd::CrLf, c.crlf}}) {
+        for (const std::size_t span : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                       std::size_t{7}, std::size_t{1} << 16}) {
+            SCOPED_TRACE(testing::Message()
+                         << (to == LineEnd::Lf ? "LF" : "CR LF") << ", span " << span);
+            bool changed = false;
+            EXPECT_EQ(LineEndsInSpans(to, c.in, span, changed), expected);
+            EXPECT_EQ(changed, expected != c.in);
+            EXPECT_EQ(LineEndsInSpans(to, expected, span, changed), expected);
+            EXPECT_FALSE(changed);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, EolCases,
+    testing::Values(
+        EolCase{"Empty", "", "", ""}, EolCase{"NoLineEnd", "abc", "abc", "abc"},
+        EolCase{"Linux", "a\nb\n", "a\nb\n", "a\r\nb\r\n"},
+        EolCase{"Windows", "a\r\nb\r\n", "a\nb\n", "a\r\nb\r\n"},
+        EolCase{"OldMac", "a\rb\r", "a\nb\n", "a\r\nb\r\n"},
+        EolCase{"Mixed", "a\r\nb\nc\rd", "a\nb\nc\nd", "a\r\nb\r\nc\r\nd"},
+        EolCase{"CrBeforeCrLf", "a\r\r\nb", "a\n\nb", "a\r\n\r\nb"},
+        EolCase{"LfThenCr", "a\n\rb", "a\n\nb", "a\r\n\r\nb"},
+        EolCase{"EmptyLines", "\r\n\r\n\n\n\r\r", "\n\n\n\n\n\n", "\r\n\r\n\r\n\r\n\r\n\r\n"},
+        EolCase{"EndMarkStays", "a\r\n\x1A", "a\n\x1A", "a\r\n\x1A"},
+        EolCase{"LongMixed", LongMixedText(), LongMixedTextWith("\n"), LongMixedTextWith("\r\n")}),
+    [](const testing::TestParamInfo<EolCase>& p) { return std::string(p.param.name); });
+
 TEST(LineEnds, DefaultTargetAppendsAnUnderscore) {
     EXPECT_EQ(DefaultLineEndTarget("/doc/a.txt"), "/doc/a.txt_");
 }
