@@ -106,8 +106,13 @@ void PrintUsage(std::FILE* stream) {
         "                                      zůstane v záložním souboru JMÉNO.bak\n"
         "  morvex -i [VOLBY] KÓD SLOŽKA...     převede na místě všechny soubory složek\n"
         "  morvex -i [VOLBY] KÓD 'SLOŽKA/*.txt'  ... soubory složky odpovídající masce\n"
+        "  morvex --eol=lf|crlf [VOLBY] ZDROJ CÍL [KÓD]\n"
+        "  morvex -i --eol=lf|crlf [VOLBY] [KÓD] SOUBOR|SLOŽKA...\n"
+        "                                      všechny konce řádků na LF nebo CR LF,\n"
+        "                                      s KÓD v témž průchodu jako kódování\n"
         "  morvex --linux-win ZDROJ [CÍL]      konce řádků LF na CR LF\n"
         "  morvex --win-linux ZDROJ [CÍL]      konce řádků CR LF na LF\n"
+        "                                      (- je standardní vstup nebo výstup)\n"
         "  morvex --detect [--code] [-r] SOUBOR|SLOŽKA...\n"
         "                                      zjistí kódování a konce řádků souborů\n"
         "                                      (--code: jedno slovo na řádek)\n"
@@ -126,6 +131,8 @@ void PrintUsage(std::FILE* stream) {
         "                     soubory přeskočí vždy\n"
         "  --keep-index       v tabulkách dBASE ponechat příznak indexu\n"
         "Volby převodu:\n"
+        "  --eol=lf, --eol=crlf  každý konec řádku (CR LF, LF i samotné CR) bude LF,\n"
+        "                     nebo CR LF; bez KÓD se mění jen konce řádků\n"
         "  --no-charset       nedeklarovat UTF-8 v dokumentech převedených do UTF-8\n"
         "                     (stránky .html .php..., XML .xml .svg..., styly .css)\n"
         "  --html, --xml, --css  cíl ZDROJ CÍL KÓD je stránka, XML nebo styl, ať se\n"
@@ -243,6 +250,11 @@ public:
 
     // The file next converted was named by the user, not found in a folder.
     void SetNamed(bool named) { named_ = named; }
+    // The run makes every line end `eol`; with `only`, nothing else changes.
+    void SetLineEnds(std::optional<LineEnd> eol, bool only) {
+        eol_ = eol;
+        lineEndsOnly_ = only;
+    }
 
     void Detected(const std::string& file, const Detection& detection) override {
         undetected_ = !detection.choice;
@@ -301,10 +313,15 @@ public:
         if (verbosity_ == Verbosity::Verbose) {
             const std::string told = TakeSeen(file).second;
             const std::string seen = told.empty() ? "" : " (" + told + ")";
+            const std::string ends = !eol_ ? "" : *eol_ == LineEnd::Lf ? "LF" : "CR LF";
+            if (lineEndsOnly_) {
+                PrintAboutFile(file, "beze změny, konce řádků už jsou " + ends);
+                return;
+            }
             PrintAboutFile(file, (encoding ? "beze změny, už je v kódování " +
                                                  std::string(Describe(*encoding).caption)
                                            : std::string("beze změny, čisté ASCII")) +
-                                     seen);
+                                     (ends.empty() ? "" : " s konci řádků " + ends) + seen);
         }
     }
     void Skipped(const std::string& file, Skip reason) override {
@@ -363,6 +380,8 @@ public:
 private:
     Verbosity verbosity_;
     bool named_ = false;
+    std::optional<LineEnd> eol_;
+    bool lineEndsOnly_ = false;
     bool undetected_ = false;
     bool binary_ = false;
     // What detection saw in each file until the file's end is told, for -v: a batch
@@ -414,7 +433,8 @@ struct Arguments {
     bool detectCode = false;
     bool recursive = false;
     bool keepDate = false;
-    bool force = false; // a file named on the command line is converted even if binary
+    bool force = false;         // a file named on the command line is converted even if binary
+    std::optional<LineEnd> eol; // --eol: every line end becomes this one
     Verbosity verbosity = Verbosity::Normal;
     // As sed -i.bak and cstocs -i.bak: the whole name and .bak, so that dopis.txt and
     // dopis.htm, or FAKTURA.TXT and FAKTURA.DBF, never want the same backup.
@@ -490,6 +510,15 @@ Arguments Parse(std::span<const std::string> words) {
             arguments.keepDate = true;
         } else if (word == "--force") {
             arguments.force = true;
+        } else if (word.starts_with("--eol=")) {
+            const std::string kind = word.substr(6);
+            if (kind == "lf" || kind == "LF") {
+                arguments.eol = LineEnd::Lf;
+            } else if (kind == "crlf" || kind == "CRLF") {
+                arguments.eol = LineEnd::CrLf;
+            } else {
+                Problem(arguments, "--eol chce lf nebo crlf, ne \"" + kind + "\"");
+            }
         } else if (word == "--quiet") {
             arguments.verbosity = Verbosity::Quiet;
         } else if (word == "--verbose") {
@@ -556,9 +585,12 @@ std::string Misfit(const Arguments& arguments) {
                                arguments.keepDate || arguments.backupChosen)) {
         return "volby -r, -k, --suffix a --no-backup patří k převodu na místě (-i)";
     }
-    if (arguments.force && !arguments.inPlace && command != "--linux-win" &&
+    if (arguments.eol && !command.empty()) {
+        return "volba --eol patří k převodům ZDROJ CÍL [KÓD] a -i, ne k " + command;
+    }
+    if (arguments.force && !arguments.inPlace && !arguments.eol && command != "--linux-win" &&
         command != "--win-linux") {
-        return "volba -f patří k převodu na místě (-i) a k --linux-win a --win-linux";
+        return "volba -f patří k převodu na místě (-i), k --eol a k --linux-win a --win-linux";
     }
     if (arguments.detectCode && command != "--detect" && command != "--list") {
         return "volba --code patří k --detect a --list";
@@ -582,8 +614,18 @@ std::string Misfit(const Arguments& arguments) {
     if (command == "--detect") {
         return count == 0 ? "chybí soubor ke zjištění kódování" : "";
     }
+    if (arguments.inPlace && arguments.eol) {
+        // The code may be left out; a code alone names no file.
+        return count == 0 || (count == 1 &&
+                              ReadConversionPair(arguments.operands[0].word, PairSet::CommandLine))
+                   ? "chybí soubory"
+                   : "";
+    }
     if (arguments.inPlace) {
         return count == 0 ? "chybí kód převodu a soubory" : count == 1 ? "chybí soubory" : "";
+    }
+    if (arguments.eol && count == 2) {
+        return ""; // SOURCE TARGET: the line ends alone
     }
     if (count == 0) {
         return "chybí zdroj, cíl a kód převodu";
@@ -611,12 +653,19 @@ int ConvertFile(const Arguments& arguments) {
     const ThreeParameterOptions options{.pairs = PairSet::CommandLine,
                                         .streams = true,
                                         .rewriteCharset = !arguments.noCharset,
-                                        .declaring = arguments.declaring};
-    switch (RunThreeParameters(conversion, operands[0].word, operands[1].word, operands[2].word,
-                               options, observer)) {
+                                        .declaring = arguments.declaring,
+                                        .eol = arguments.eol,
+                                        .convertBinary = arguments.force};
+    // With --eol the code may be left out: the line ends alone change.
+    const std::string code = operands.size() > 2 ? operands[2].word : "";
+    switch (RunThreeParameters(conversion, operands[0].word, operands[1].word, code, options,
+                               observer)) {
     case ThreeParameterOutcome::UnknownCode:
-        PrintUnknownCode(operands[2].word);
+        PrintUnknownCode(code);
         return kRefused;
+    case ThreeParameterOutcome::Binary:
+        // A file is passed over; a stream would leave its reader with nothing.
+        return operands[0].word == "-" ? kRefused : kSuccess;
     case ThreeParameterOutcome::SameFile:
     case ThreeParameterOutcome::DbaseIntoUtf8:
     case ThreeParameterOutcome::BadDbase:
@@ -643,13 +692,23 @@ int ConvertFile(const Arguments& arguments) {
 int ConvertInPlace(const Arguments& arguments) {
     const std::string& code = arguments.operands[0].word;
     const std::optional<ConversionPair> pair = ReadConversionPair(code, PairSet::CommandLine);
-    if (!pair) {
+    // With --eol the code may be left out. A first word that reads as a code and names
+    // a file too is refused rather than guessed at.
+    if (arguments.eol && pair && PathExists(code)) {
+        std::fprintf(stderr,
+                     "morvex: \"%s\" je kód převodu i jméno souboru; soubor zadejte jako "
+                     "./%s, kód před ním\n",
+                     code.c_str(), code.c_str());
+        return kRefused;
+    }
+    if (!pair && !arguments.eol) {
         PrintUnknownCode(code);
         return kRefused;
     }
-    const RunRequest request{.source = pair->source,
-                             .target = pair->target,
-                             .detect = !pair->source,
+    const std::size_t firstFile = pair ? 1 : 0;
+    const RunRequest request{.source = pair ? pair->source : std::nullopt,
+                             .target = pair ? std::optional(pair->target) : std::nullopt,
+                             .detect = pair && !pair->source,
                              .rewriteCharset = !arguments.noCharset,
                              .clearIndexFlag = !arguments.keepIndex,
                              .keepGoing = true,
@@ -659,15 +718,17 @@ int ConvertInPlace(const Arguments& arguments) {
                              .backup = arguments.backup,
                              .recursive = arguments.recursive,
                              .keepTimes = arguments.keepDate,
+                             .eol = arguments.eol,
                              .forceNamed = arguments.force};
     Progress progress(arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
     conversion.Strict = arguments.strict;
     ConsoleObserver observer(arguments.verbosity);
+    observer.SetLineEnds(arguments.eol, !pair);
     // One runner for every name: the files of all of them are committed in batches.
     InPlaceRunner runner(conversion, request, observer);
     int unmatched = 0;
-    for (const Operand& operand : std::span(arguments.operands).subspan(1)) {
+    for (const Operand& operand : std::span(arguments.operands).subspan(firstFile)) {
         const std::string& name = operand.word;
         struct stat st {};
         const bool exists = ::lstat(name.c_str(), &st) == 0;
@@ -704,16 +765,30 @@ int ConvertInPlace(const Arguments& arguments) {
 
 int ConvertLineEnds(std::string_view command, const std::vector<Operand>& names, bool force) {
     const std::string& source = names[0].word;
-    std::string target = names.size() > 1 ? names[1].word : DefaultLineEndTarget(source);
+    // "-" is standard input and output; from standard input the output goes to standard
+    // output unless a target is named.
+    const bool fromStream = source == "-";
+    std::string target = names.size() > 1 ? names[1].word
+                         : fromStream     ? "-"
+                                          : DefaultLineEndTarget(source);
+    const bool toStream = target == "-";
+    File input = fromStream ? File::Standard(STDIN_FILENO, source) : File::OpenRead(source);
     // A line end in a binary file is a byte like any other: changing it corrupts the
-    // file. It is passed over, as dos2unix does, and nothing is written.
-    if (!force && LooksBinary(File::OpenRead(source))) {
+    // file. It is passed over, as dos2unix does, and nothing is written; a stream passed
+    // over leaves its reader with nothing, a refusal.
+    if (!force && LooksBinaryAhead(input)) {
         PrintAboutFile(source, kBinaryFileMessage);
+        return fromStream ? kRefused : kSuccess;
+    }
+    const LineEndCommand kind =
+        command == "--linux-win" ? LineEndCommand::LinuxToWin : LineEndCommand::WinToLinux;
+    if (toStream) {
+        File output = File::Standard(STDOUT_FILENO, target);
+        ConvertLineEnds(kind, std::move(input), output);
+        output.Close();
         return kSuccess;
     }
-    const WriteOutcome outcome =
-        command == "--linux-win" ? LinuxToWinFile(source, target) : WinToLinuxFile(source, target);
-    if (outcome == WriteOutcome::TargetIsSource) {
+    if (ConvertLineEnds(kind, std::move(input), target) == WriteOutcome::TargetIsSource) {
         std::fprintf(stderr, "morvex: \"%s\": zdrojový a cílový soubor nemohou mít stejné jméno\n",
                      target.c_str());
         return kRefused;
@@ -913,6 +988,12 @@ int main(int argc, char** argv) {
     std::setlocale(LC_MESSAGES, "");
     morvex::CleanUpTemporariesOnSignals();
     morvex::RaiseDescriptorLimit();
+    // Into a file or a pipe, the help and a list go out whole at the end, where a
+    // failure to write them is told with its reason.
+    static char outputBuffer[std::size_t{64} * 1024];
+    if (!::isatty(STDOUT_FILENO)) {
+        std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    }
     int status = kFileFailure;
     try {
         status = Run({argv + 1, argv + argc});

@@ -189,16 +189,30 @@ bool StartsBinary(std::span<const std::uint8_t> bytes) {
            (MayBeBinaryFormat(bytes) && IsBinaryFormat(RecognisedType(bytes)));
 }
 
-bool LooksBinary(const File& file) {
-    // Not cleared first: only the bytes read are looked at.
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
-    const std::span<const std::uint8_t> start(buffer.get(),
-                                              file.ReadAt(buffer.get(), kBinaryCheckBytes, 0));
+namespace {
+
+bool StartsBinaryNaming(const File& file, std::span<const std::uint8_t> start) {
     try {
         return StartsBinary(start);
     } catch (const FileTypeError& error) {
         throw FileError(file.Name(), error.what());
     }
+}
+
+} // namespace
+
+bool LooksBinary(const File& file) {
+    // Not cleared first: only the bytes read are looked at.
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
+    return StartsBinaryNaming(file,
+                              {buffer.get(), file.ReadAt(buffer.get(), kBinaryCheckBytes, 0)});
+}
+
+bool LooksBinaryAhead(File& input) {
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
+    const std::size_t n = input.Read(buffer.get(), kBinaryCheckBytes);
+    input.Unread(buffer.get(), n);
+    return StartsBinaryNaming(input, {buffer.get(), n});
 }
 
 bool IsPlainAscii(std::span<const std::uint8_t> bytes) {
@@ -220,6 +234,25 @@ bool HoldsOnlyAscii(const File& file) {
         offset += static_cast<std::int64_t>(n);
     }
     return true;
+}
+
+bool HoldsOtherLineEnds(const File& file, LineEnd to) {
+    // The kernel that would change them decides, piece by piece, and the first line
+    // end it changes ends the search.
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(3 * kPiece);
+    std::uint8_t* const converted = buffer.get() + kPiece;
+    LineEndsTo converter(to);
+    std::int64_t offset = 0;
+    while (const std::size_t n = file.ReadAt(buffer.get(), kPiece, offset)) {
+        converter.Convert(buffer.get(), n, converted);
+        if (converter.Changed()) {
+            return true;
+        }
+        offset += static_cast<std::int64_t>(n);
+    }
+    converter.Finish();
+    return converter.Changed();
 }
 
 LineEnds FindLineEnds(std::span<const std::uint8_t> bytes) {

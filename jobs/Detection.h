@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernels/Encodings.h"
+#include "kernels/LineEnds.h"
 #include "tools/File.h"
 
 #include <array>
@@ -59,12 +60,20 @@ bool StartsBinary(std::span<const std::uint8_t> bytes);
 // StartsBinary for the first kBinaryCheckBytes of the regular file open as `file`.
 // Reads at an offset: what the file reads next stays. Throws FileError.
 bool LooksBinary(const File& file);
+// StartsBinary for the next kBinaryCheckBytes that `input` reads, which it reads
+// again: a stream (standard input) too. Throws FileError.
+bool LooksBinaryAhead(File& input);
 
 // True when no byte is above 0x7F: plain ASCII, the same text in every encoding here.
 bool IsPlainAscii(std::span<const std::uint8_t> bytes);
 // True when the whole regular file open as `file` is plain ASCII. Reads at offsets:
 // what the file reads next stays. Throws FileError.
 bool HoldsOnlyAscii(const File& file);
+
+// True when the regular file open as `file` holds a line end that is not `to` (a CR
+// on its own counts as one line end): --eol would change it. Reads at offsets: what
+// the file reads next stays. Throws FileError.
+bool HoldsOtherLineEnds(const File& file, LineEnd to);
 
 // The kinds of line end a text holds.
 enum class LineEnds { None, Lf, CrLf, Cr, Mixed };

@@ -21,7 +21,9 @@ namespace morvex {
 
 InPlaceRunner::InPlaceRunner(Conversion& conversion, const RunRequest& request,
                              RunObserver& observer)
-    : conversion_(conversion), request_(request), observer_(observer) {}
+    : conversion_(conversion), request_(request), observer_(observer) {
+    conversion_.Eol = request_.eol;
+}
 
 InPlaceRunner::~InPlaceRunner() = default;
 
@@ -64,7 +66,7 @@ std::optional<std::size_t> InPlaceRunner::ConvertFolder(const std::string& path,
         return std::nullopt;
     }
     directory_ = true;
-    if (!request_.detect && !ReadPairOnce()) {
+    if (request_.target && !request_.detect && !ReadPairOnce()) {
         return std::nullopt;
     }
     std::shared_ptr<const Folder> folder;
@@ -305,6 +307,12 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
                                                        ? Describe(*request_.target).dbaseDriver
                                                        : std::nullopt,
                                  .clearIndexFlag = request_.clearIndexFlag};
+        // Number 0: the text stays in its encoding and only its line ends change.
+        struct CopyingReset {
+            Conversion& conversion;
+            ~CopyingReset() { conversion.Copying = Copy::None; }
+        } reset{conversion_};
+        conversion_.Copying = conversion_.ConversionNumber == 0 ? Copy::Unchanged : Copy::None;
         Replacement replacement =
             ConvertBesideOriginal(conversion_, std::move(input), folder, name, dbase, declaring);
         if (conversion_.Kept) {
@@ -371,7 +379,26 @@ bool InPlaceRunner::ReadPairOnce() {
     return true;
 }
 
+bool InPlaceRunner::LineEndsRight(const std::string& file, const File& input) const {
+    // A table's records have no lines: bytes 10 and 13 in them are data.
+    return !request_.eol || IsDbaseName(file) || !HoldsOtherLineEnds(input, *request_.eol);
+}
+
+InPlaceRunner::Choice InPlaceRunner::CopyOrLeave(const std::string& file, const File& input,
+                                                 std::optional<Encoding> encoding) {
+    if (!LineEndsRight(file, input)) {
+        conversion_.ConversionNumber = 0; // copied, its line ends changed
+        return Choice::Convert;
+    }
+    ++outcome_.unchanged;
+    observer_.Unchanged(file, encoding);
+    return Choice::Unchanged;
+}
+
 InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& input) {
+    if (!request_.target) {
+        return CopyOrLeave(file, input, std::nullopt); // the line ends alone
+    }
     if (directory_ && !request_.detect) {
         return Choice::Convert; // read once for the whole run
     }
@@ -382,15 +409,11 @@ InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& i
         if (detection.choice) {
             source = detection.choice;
         } else if (request_.passThrough && detection.asciiStart && HoldsOnlyAscii(input)) {
-            ++outcome_.unchanged;
-            observer_.Unchanged(file, std::nullopt);
-            return Choice::Unchanged;
+            return CopyOrLeave(file, input, std::nullopt);
         }
     }
     if (request_.passThrough && source && source == request_.target) {
-        ++outcome_.unchanged;
-        observer_.Unchanged(file, source);
-        return Choice::Unchanged;
+        return CopyOrLeave(file, input, source);
     }
     conversion_.ConversionNumber = PairNumber(source);
     if (conversion_.ConversionNumber != 0) {

@@ -66,6 +66,12 @@ private:
                                            dev_t device, ino_t inode);
     bool Convert(const std::shared_ptr<const Folder>& folder, const std::string& name);
     Choice ChoosePair(const std::string& file, File& input);
+    // With --eol: true when `input` has only the line ends asked for (a table always).
+    bool LineEndsRight(const std::string& file, const File& input) const;
+    // A file whose encoding stays (`encoding`, or plain ASCII): unchanged, or copied
+    // with its line ends changed.
+    Choice CopyOrLeave(const std::string& file, const File& input,
+                       std::optional<Encoding> encoding);
     int PairNumber(std::optional<Encoding> source) const;
     bool ReadPairOnce();
     void Refuse(Refusal refusal, const std::string& file);

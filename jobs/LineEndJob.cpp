@@ -3,23 +3,18 @@
 #include "KernelStages.h"
 #include "StreamFrame.h"
 
+#include <memory>
 #include <optional>
 
 namespace morvex {
 
 namespace {
 
-WriteOutcome ConvertLineEnds(const std::string& source, const std::string& target, Stage& stage) {
-    File input = File::OpenRead(source);
-    std::optional<Replacement> replacement = Replacement::Of(target, input);
-    if (!replacement) {
-        return WriteOutcome::TargetIsSource;
+std::unique_ptr<Stage> StageOf(LineEndCommand command) {
+    if (command == LineEndCommand::LinuxToWin) {
+        return std::make_unique<LinuxToWinStage>();
     }
-    Stage* const stages[] = {&stage};
-    StreamFrame().Run(input, replacement->Output(), stages);
-    input.Close();
-    replacement->Commit();
-    return WriteOutcome::Written;
+    return std::make_unique<WinToLinuxStage>();
 }
 
 } // namespace
@@ -28,14 +23,29 @@ std::string DefaultLineEndTarget(const std::string& source) {
     return source + "_";
 }
 
+WriteOutcome ConvertLineEnds(LineEndCommand command, File input, const std::string& target) {
+    std::optional<Replacement> replacement = Replacement::Of(target, input);
+    if (!replacement) {
+        return WriteOutcome::TargetIsSource;
+    }
+    ConvertLineEnds(command, std::move(input), replacement->Output());
+    replacement->Commit();
+    return WriteOutcome::Written;
+}
+
+void ConvertLineEnds(LineEndCommand command, File input, File& output) {
+    const std::unique_ptr<Stage> stage = StageOf(command);
+    Stage* const stages[] = {stage.get()};
+    StreamFrame().Run(input, output, stages);
+    input.Close();
+}
+
 WriteOutcome LinuxToWinFile(const std::string& source, const std::string& target) {
-    LinuxToWinStage stage;
-    return ConvertLineEnds(source, target, stage);
+    return ConvertLineEnds(LineEndCommand::LinuxToWin, File::OpenRead(source), target);
 }
 
 WriteOutcome WinToLinuxFile(const std::string& source, const std::string& target) {
-    WinToLinuxStage stage;
-    return ConvertLineEnds(source, target, stage);
+    return ConvertLineEnds(LineEndCommand::WinToLinux, File::OpenRead(source), target);
 }
 
 } // namespace morvex

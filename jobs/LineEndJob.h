@@ -20,4 +20,10 @@ WriteOutcome LinuxToWinFile(const std::string& source, const std::string& target
 // Every line of the source, each followed by exactly one LF (kernels/LineEnds.h).
 WriteOutcome WinToLinuxFile(const std::string& source, const std::string& target);
 
+enum class LineEndCommand { LinuxToWin, WinToLinux };
+// The same from a source already open (standard input, or a file looked at first).
+WriteOutcome ConvertLineEnds(LineEndCommand command, File input, const std::string& target);
+// The same into `output`, a stream written as it goes (standard output), which stays open.
+void ConvertLineEnds(LineEndCommand command, File input, File& output);
+
 } // namespace morvex

@@ -45,6 +45,9 @@ struct RunRequest {
     bool recursive = false;
     // The converted file keeps the original's access and modification times.
     bool keepTimes = false;
+    // Every line end becomes this one (--eol), in the same pass as the encoding. Without
+    // a target only the line ends change.
+    std::optional<LineEnd> eol{};
     // A file named on its own, not found in a folder, is converted even when it looks
     // like a binary format (morvex -f): the user knows it better than its signature.
     bool forceNamed = false;

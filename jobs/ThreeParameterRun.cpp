@@ -27,16 +27,6 @@ std::string Upper(std::string_view code) {
 
 constexpr std::string_view kStream = "-";
 
-// Standard input or output, on a descriptor of its own that closing does not take
-// from the program.
-File OpenStream(int fd, std::string name) {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        throw FileError(name, errno);
-    }
-    return File::Adopt(copy, std::move(name));
-}
-
 } // namespace
 
 std::optional<ConversionPair> ReadConversionPair(std::string_view code, PairSet pairs) {
@@ -58,12 +48,14 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
                                          const std::string& target, std::string_view code,
                                          const ThreeParameterOptions& options,
                                          RunObserver& observer) {
+    // No code with --eol: the encoding stays, only the line ends change.
+    const bool lineEndsOnly = code.empty() && options.eol;
     const std::optional<ConversionPair> pair = ReadConversionPair(code, options.pairs);
-    if (!pair) {
+    if (!pair && !lineEndsOnly) {
         observer.Refused(Refusal::UnknownCode, target);
         return ThreeParameterOutcome::UnknownCode;
     }
-    if (IsDbaseJob(source, target) && pair->target == Encoding::U) {
+    if (pair && IsDbaseJob(source, target) && pair->target == Encoding::U) {
         observer.Refused(Refusal::DbaseIntoUtf8, target);
         return ThreeParameterOutcome::DbaseIntoUtf8;
     }
@@ -75,21 +67,32 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
     }
     observer.Converting(source, target);
     try {
-        File input = fromStream ? OpenStream(STDIN_FILENO, source) : File::OpenRead(source);
+        File input = fromStream ? File::Standard(STDIN_FILENO, source) : File::OpenRead(source);
         // A table is read before anything is written (from a stream, as it comes).
         if (!fromStream && IsDbaseJob(source, target) && input.Size() > 0 &&
             !ReadDbaseLayout(input).problem.empty()) {
             observer.Refused(Refusal::BadDbase, source);
             return ThreeParameterOutcome::BadDbase;
         }
+        // Line ends in a binary file are bytes like any other: changing them corrupts it.
+        if (options.eol && !options.convertBinary && LooksBinaryAhead(input)) {
+            observer.Skipped(source, Skip::Binary);
+            return ThreeParameterOutcome::Binary;
+        }
         // A source detected in the target encoding already, or plain ASCII, is copied
         // as it is: the same text in every encoding here.
         struct CopyingReset {
             Conversion& conversion;
-            ~CopyingReset() { conversion.Copying = Copy::None; }
+            ~CopyingReset() {
+                conversion.Copying = Copy::None;
+                conversion.Eol.reset();
+            }
         } reset{conversion};
-        std::optional<Encoding> from = pair->source;
-        if (!from) {
+        conversion.Eol = options.eol;
+        std::optional<Encoding> from = pair ? pair->source : std::nullopt;
+        if (lineEndsOnly) {
+            conversion.Copying = Copy::Unchanged;
+        } else if (!from) {
             const Detection detection = DetectStart(input);
             observer.Detected(source, detection);
             from = detection.choice;
@@ -105,22 +108,24 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
                 conversion.Copying = fromStream ? Copy::AsciiOnly : Copy::Unchanged;
             }
         }
-        conversion.ConversionNumber = from && from != pair->target
-                                          ? FindConversionNumber(*from, pair->target, options.pairs)
-                                          : 0;
+        conversion.ConversionNumber = 0;
+        if (pair && from && *from != pair->target) {
+            conversion.ConversionNumber = FindConversionNumber(*from, pair->target, options.pairs);
+        }
         if (conversion.ConversionNumber == 0 && conversion.Copying == Copy::None) {
             observer.Refused(Refusal::UndefinedPair, source);
             return ThreeParameterOutcome::UndefinedPair;
         }
-        const bool unchanged = conversion.Copying != Copy::None;
-        const DbaseOptions dbase{.languageDriver = Describe(pair->target).dbaseDriver,
+        const bool copied = conversion.Copying != Copy::None;
+        const DbaseOptions dbase{.languageDriver =
+                                     pair ? Describe(pair->target).dbaseDriver : std::nullopt,
                                  .clearIndexFlag = options.clearIndexFlag};
         const DeclaringKind declaring = !options.rewriteCharset ? DeclaringKind::None
                                         : options.declaring     ? *options.declaring
                                         : toStream              ? DeclaringKind::None
                                                                 : DeclaringKindOf(target);
         if (toStream) {
-            File output = OpenStream(STDOUT_FILENO, target);
+            File output = File::Standard(STDOUT_FILENO, target);
             ConvertToStream(conversion, std::move(input), output, dbase, declaring);
             output.Close();
         } else if (ConvertFile(conversion, std::move(input), target, dbase, declaring) ==
@@ -131,7 +136,7 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
         if (conversion.Kept) {
             observer.KeptUnconverted(source, pair->target, *conversion.Kept, false);
         }
-        if (unchanged) {
+        if (copied && !conversion.LineEndsChanged) {
             observer.Unchanged(source, from);
             return ThreeParameterOutcome::Unchanged;
         }

@@ -38,11 +38,16 @@ struct ThreeParameterOptions {
     // kind by its name, or `declaring` where that is set (standard output has no name).
     bool rewriteCharset = true;
     std::optional<DeclaringKind> declaring = std::nullopt;
+    // Every line end becomes this one (--eol); an empty code then keeps the encoding.
+    // A binary source is passed over unless `convertBinary` (-f) says otherwise.
+    std::optional<LineEnd> eol = std::nullopt;
+    bool convertBinary = false;
 };
 
 enum class ThreeParameterOutcome {
     Converted,
-    Unchanged,      // detected in the target encoding, or plain ASCII: copied as it was
+    Unchanged,      // detected in the target encoding, or plain ASCII, with its line ends
+                    // right: copied as it was
     UnknownCode,    // refused: no file was touched
     SameFile,       // refused: the target is the source; no file was touched
     DbaseIntoUtf8,  // refused: a dBASE table into UTF-8; no file was touched
@@ -52,6 +57,7 @@ enum class ThreeParameterOutcome {
     NotConvertible, // refused (strict): a byte that does not decode into the target;
                     // a target file stays as it was
     UndefinedPair,  // refused: detection found no encoding, or the pair has no conversion
+    Binary,         // with eol: a binary source passed over; nothing was written
     Failed,         // a file could not be read or written: reported to the observer, and
                     // the target is as it was
 };

@@ -566,6 +566,130 @@ TEST_F(Cli, APdfWithoutANulByteIsPassedOverUnlessForced) {
     EXPECT_EQ(RunProgram({kMorvex, "-f", file, dir / "x", "WU"}).status, 2);
 }
 
+// --eol in place: the line ends alone, or with a code in the same pass; a file whose
+// line ends are right already is left as it is, so a second run changes nothing.
+TEST_F(Cli, EolMakesEveryLineEndOneKindInPlace) {
+    const Bytes windows = InEncoding(Encoding::W, "Příliš žluťoučký kůň\n");
+    const Bytes text = windows.substr(0, windows.size() - 1);
+    const Bytes table = test::DbaseTable(0x03, {{"NAME", 'C', 4}}, {" a\r\nb"});
+    std::filesystem::create_directories(dir / "archiv/sub");
+    WriteFile(dir / "archiv/dos.txt", text + "\r\n" + text + "\r\n");
+    WriteFile(dir / "archiv/mac.txt", text + "\r" + text + "\r");
+    WriteFile(dir / "archiv/sub/unix.txt", "ascii\nonly\n");
+    WriteFile(dir / "archiv/sub/utf8.txt", "Příliš\r\nžluťoučký\r\n");
+    WriteFile(dir / "archiv/DATA.DBF", table);
+
+    // The line ends alone: every text keeps its encoding.
+    test::RunResult run = RunProgram({kMorvex, "-ir", "--eol=lf", dir / "archiv"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("převedeno 3, beze změny 2"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(dir / "archiv/dos.txt"), text + "\n" + text + "\n");
+    EXPECT_EQ(ReadFile(dir / "archiv/dos.txt.bak"), text + "\r\n" + text + "\r\n");
+    EXPECT_EQ(ReadFile(dir / "archiv/mac.txt"), text + "\n" + text + "\n");
+    EXPECT_EQ(ReadFile(dir / "archiv/sub/utf8.txt"), "Příliš\nžluťoučký\n");
+    EXPECT_EQ(ReadFile(dir / "archiv/DATA.DBF"), table);
+    EXPECT_FALSE(std::filesystem::exists(dir / "archiv/sub/unix.txt.bak"));
+
+    // A second run finds nothing to do.
+    run = RunProgram({kMorvex, "-ir", "-v", "--eol=lf", dir / "archiv"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("převedeno 0, beze změny 5"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("dos.txt\": beze změny, konce řádků už jsou LF"), std::string::npos)
+        << run.err;
+
+    // A code and the line ends in one pass, the backups kept elsewhere.
+    run = RunProgram({kMorvex, "-ir", "AU", "--eol=crlf", "--suffix=.orig", dir / "archiv"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Bytes utf8 = "Příliš žluťoučký kůň";
+    EXPECT_EQ(ReadFile(dir / "archiv/dos.txt"), utf8 + "\r\n" + utf8 + "\r\n");
+    EXPECT_EQ(ReadFile(dir / "archiv/sub/unix.txt"), "ascii\r\nonly\r\n");
+    EXPECT_EQ(ReadFile(dir / "archiv/sub/utf8.txt"), "Příliš\r\nžluťoučký\r\n");
+    EXPECT_EQ(ReadFile(dir / "archiv/DATA.DBF"), table);
+    run = RunProgram({kMorvex, "-ir", "AU", "--eol=crlf", "--suffix=.orig", dir / "archiv"});
+    EXPECT_NE(run.err.find("převedeno 0, beze změny 5"), std::string::npos) << run.err;
+
+    // A table converted keeps the bytes 13 and 10 of its records.
+    WriteFile(dir / "T.DBF", table);
+    EXPECT_EQ(RunProgram({kMorvex, "-i", "WL", "--eol=lf", "--no-backup", dir / "T.DBF"}).status,
+              0);
+    EXPECT_NE(ReadFile(dir / "T.DBF").find(" a\r\nb"), Bytes::npos);
+
+    // Named files, with a code that might be a file's name too.
+    WriteFile(dir / "a.txt", "x\ny\n");
+    EXPECT_EQ(RunProgram({kMorvex, "-i", "--eol=crlf", "--no-backup", dir / "a.txt"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "x\r\ny\r\n");
+    WriteFile(dir / "WL", "x\n");
+    const test::RunResult ambiguous =
+        Shell("cd \"$1\" && \"$0\" -i --eol=lf WL \"$2\"", {dir.Path().string(), dir / "a.txt"});
+    EXPECT_EQ(ambiguous.status, 2);
+    EXPECT_NE(ambiguous.err.find("je kód převodu i jméno souboru"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "x\r\ny\r\n");
+}
+
+// --eol from one file into another and through a pipe, with or without a code; the
+// line-end commands take "-" for standard input and output. A binary is never given
+// new line ends.
+TEST_F(Cli, EolAndTheLineEndCommandsWorkOnFilesAndStreams) {
+    const Bytes windows = InEncoding(Encoding::W, "Příliš\n");
+    const Bytes word = windows.substr(0, windows.size() - 1);
+    WriteFile(dir / "in", word + "\r\n" + word + "\n" + word + "\r");
+    struct Case {
+        std::vector<std::string> arguments;
+        Bytes input; // on standard input
+        Bytes out;   // in the file "out", or on standard output
+    };
+    const std::string in = dir / "in";
+    const std::string out = dir / "out";
+    const Case cases[] = {
+        {{"--eol=lf", in, out}, "", word + "\n" + word + "\n" + word + "\n"},
+        {{"--eol=crlf", in, out, "WU"}, "", "Příliš\r\nPříliš\r\nPříliš\r\n"},
+        {{"--eol=lf", "-", "-", "wl"}, word + "\r\n", InEncoding(Encoding::L, "Příliš\n")},
+        {{"--eol=crlf", "-", "-"}, "a\nb\r\nc\r", "a\r\nb\r\nc\r\n"},
+        {{"--win-linux", "-", "-"}, "a\r\nb\r\n", "a\nb\n"},
+        {{"--linux-win", "-"}, "a\nb\n", "a\r\nb\r\n"},
+        {{"--win-linux", "-", out}, "a\r\nb\r\n", "a\nb\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command{kMorvex};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        std::filesystem::remove(out);
+        const test::RunResult run = RunProgram(command, c.input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(std::ranges::find(c.arguments, out) != c.arguments.end() ? ReadFile(out)
+                                                                           : run.out,
+                  c.out);
+    }
+
+    // A PDF: a file named is passed over with status 0, a stream refused, nothing written.
+    const Bytes pdf = "%PDF-1.4\n(P\xF8\xEDli\x9A)\r\n%%EOF\n";
+    WriteFile(dir / "a.pdf", pdf);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--eol=lf", dir / "a.pdf", out},
+          {"--eol=lf", "-", "-"},
+          {"--win-linux", "-", "-"}}) {
+        SCOPED_TRACE(arguments[1]);
+        std::vector<std::string> command{kMorvex};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::filesystem::remove(out);
+        const test::RunResult run = RunProgram(command, arguments[1] == "-" ? pdf : Bytes());
+        EXPECT_EQ(run.status, arguments[1] == "-" ? 2 : 0) << run.err;
+        EXPECT_NE(run.err.find("binární soubor, nepřeveden"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_EQ(RunProgram({kMorvex, "-f", "--eol=lf", "-", "-"}, pdf).out,
+              "%PDF-1.4\n(P\xF8\xEDli\x9A)\n%%EOF\n");
+
+    // --eol belongs to the conversions.
+    for (const char* other : {"--win-linux", "--detect"}) {
+        const test::RunResult run = RunProgram({kMorvex, "--eol=lf", other, in});
+        EXPECT_EQ(run.status, 2) << other;
+        EXPECT_NE(run.err.find("volba --eol patří"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(RunProgram({kMorvex, "--eol=cr", in, out}).status, 2);
+}
+
 TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
     const Bytes windows = InEncoding(Encoding::W, MasterText());
     const Bytes latin2 = InEncoding(Encoding::L, MasterText());

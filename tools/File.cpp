@@ -84,6 +84,14 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
+File File::Standard(int fd, std::string name) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        throw FileError(name, errno);
+    }
+    return File(copy, std::move(name));
+}
+
 File File::OpenRead(const std::string& name) {
     // O_NONBLOCK keeps a FIFO without a writer from blocking the open; anything but
     // a regular file is then refused, and reads of a regular file ignore the flag.

@@ -46,6 +46,9 @@ public:
     static File CreateNew(const std::string& name);
     // Takes over an open descriptor; `name` is what messages call the file.
     static File Adopt(int fd, std::string name) { return File(fd, std::move(name)); }
+    // Standard input or output (`fd`), on a descriptor of its own that closing does
+    // not take from the program.
+    static File Standard(int fd, std::string name);
 
     bool IsOpen() const noexcept { return fd_ >= 0; }
     int Descriptor() const noexcept { return fd_; }

@@ -101,6 +101,7 @@ int ExitStatusOf(ThreeParameterOutcome outcome) {
     switch (outcome) {
     case ThreeParameterOutcome::Converted:
     case ThreeParameterOutcome::Unchanged:
+    case ThreeParameterOutcome::Binary: // passed over, as a run over files does
         return 0;
     case ThreeParameterOutcome::Failed:
         return 1;
