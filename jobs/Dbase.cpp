@@ -83,6 +83,7 @@ DbaseLayout ReadDbaseLayout(std::span<const std::uint8_t> header) {
         return layout;
     }
     layout.records = Little(header, kRecordCountOffset, 4);
+    layout.headerLength = Little(header, kHeaderLengthOffset, 2);
     layout.recordLength = Little(header, kRecordLengthOffset, 2);
     // dBASE 7 has a longer header and longer field descriptors.
     const bool level7 = (header[0] & 0x07) == 4;
@@ -114,6 +115,49 @@ DbaseLayout ReadDbaseLayout(const File& file) {
         header.resize(file.ReadAt(header.data(), header.size(), 0));
     }
     return ReadDbaseLayout(header);
+}
+
+std::vector<std::uint8_t> DbaseText(const File& file, std::size_t most) {
+    std::vector<std::uint8_t> text;
+    const DbaseLayout layout = ReadDbaseLayout(file);
+    if (!layout.problem.empty() || layout.recordLength == 0) {
+        return text;
+    }
+    std::vector<std::uint8_t> record(layout.recordLength);
+    for (std::uint32_t i = 0; i < layout.records && text.size() < most; ++i) {
+        const auto at = static_cast<std::int64_t>(layout.headerLength + i * layout.recordLength);
+        if (file.ReadAt(record.data(), record.size(), at) < record.size()) {
+            break; // cut off
+        }
+        for (const auto& [from, to] : layout.text) {
+            std::size_t end = to;
+            while (end > from && (record[end - 1] == ' ' || record[end - 1] == 0)) {
+                --end;
+            }
+            if (end > from) {
+                text.insert(text.end(), record.begin() + static_cast<std::ptrdiff_t>(from),
+                            record.begin() + static_cast<std::ptrdiff_t>(end));
+                text.push_back(' ');
+            }
+        }
+    }
+    text.resize(std::min(text.size(), most));
+    return text;
+}
+
+std::optional<Encoding> DbaseDriverEncoding(const File& file) {
+    std::uint8_t driver = 0;
+    if (file.ReadAt(&driver, 1, kLanguageDriverOffset) == 1) {
+        if (driver == 0x64) {
+            return Encoding::L; // CP852 as dBASE IV names it
+        }
+        for (const EncodingInfo& info : kEncodings) {
+            if (info.dbaseDriver && *info.dbaseDriver == driver && driver != 0) {
+                return info.encoding;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "StreamFrame.h"
 
 #include "Stage.h"
+#include "kernels/Encodings.h"
+#include "tools/File.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +37,7 @@ struct DbaseLayout {
     std::uint32_t records = 0;                             // the count the header states
     std::size_t recordLength = 0;                          // the deletion flag and the fields
     std::vector<std::pair<std::size_t, std::size_t>> text; // [from, to) of each character field
+    std::size_t headerLength = 0;                          // where the records start
     std::string problem; // why the table cannot be converted; empty when it can
 };
 
@@ -44,6 +47,16 @@ struct DbaseLayout {
 DbaseLayout ReadDbaseLayout(std::span<const std::uint8_t> header);
 // The layout of the table open as `file` (a regular file, read at offsets).
 DbaseLayout ReadDbaseLayout(const File& file);
+
+// The bytes of the character fields of the table open as `file`, record by record,
+// each field's trailing blanks (and NUL bytes) left out and a blank between fields, up to `most`
+// bytes: the text of the table, for detection. Empty for a table whose layout cannot
+// be read. Reads at offsets. Throws FileError.
+std::vector<std::uint8_t> DbaseText(const File& file, std::size_t most);
+// The encoding a table's language driver byte names, when it is one of ours: 0xC8
+// Windows 1250, 0x1F and 0x64 Latin II (CP852), as the readers on Linux take them,
+// and 0x20 Kamenický, as this program writes it.
+std::optional<Encoding> DbaseDriverEncoding(const File& file);
 
 // The kernel of a table: runs `kernel`, a stage that converts in place, over the
 // character fields of the records alone. `layout` is filled by the head step.

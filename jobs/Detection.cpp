@@ -1,5 +1,6 @@
 #include "Detection.h"
 
+#include "Dbase.h"
 #include "Plausibility.h"
 #include "tools/File.h"
 #include "tools/FileFormats.h"
@@ -278,16 +279,17 @@ LineEnds FindLineEnds(std::span<const std::uint8_t> bytes) {
     return lf ? LineEnds::Lf : crlf ? LineEnds::CrLf : cr ? LineEnds::Cr : LineEnds::None;
 }
 
-Detection DetectStart(File& file) {
-    // One byte more tells whether the text goes on beyond the bytes examined.
-    std::array<std::uint8_t, kDetectionBytes + 1> buffer{};
-    const std::size_t n = file.Read(buffer.data(), buffer.size());
-    file.Unread(buffer.data(), n);
-    std::span<const std::uint8_t> bytes(buffer.data(), std::min(n, kDetectionBytes));
+namespace {
+
+// Detection over `start`, the first kDetectionBytes of a text and one byte more when
+// it goes on.
+Detection DetectIn(std::span<const std::uint8_t> start) {
+    const std::size_t n = start.size();
+    const std::span<const std::uint8_t> bytes = start.first(std::min(n, kDetectionBytes));
     Detection detection;
     detection.opened = true;
     detection.counts = CountTypicalBytes(bytes);
-    detection.binary = HoldsBinary({buffer.data(), n});
+    detection.binary = HoldsBinary(start);
     detection.asciiStart = IsPlainAscii(bytes);
     if (!detection.binary) {
         detection.lineEnds = FindLineEnds(bytes);
@@ -299,6 +301,30 @@ Detection DetectStart(File& file) {
         }
     }
     detection.status = DetectionStatusText(detection.counts);
+    return detection;
+}
+
+} // namespace
+
+Detection DetectStart(File& file) {
+    // One byte more tells whether the text goes on beyond the bytes examined.
+    std::array<std::uint8_t, kDetectionBytes + 1> buffer{};
+    const std::size_t n = file.Read(buffer.data(), buffer.size());
+    file.Unread(buffer.data(), n);
+    return DetectIn({buffer.data(), n});
+}
+
+Detection DetectDbaseTable(const File& file) {
+    const std::vector<std::uint8_t> text = DbaseText(file, kDetectionBytes + 1);
+    Detection detection = DetectIn(text);
+    // Where the text tells nothing, the language driver byte may: plain ASCII reads the
+    // same in all, and the byte names the encoding that the letters should be in.
+    if (!detection.choice && !detection.binary) {
+        if (const std::optional<Encoding> named = DbaseDriverEncoding(file)) {
+            detection.choice = named;
+            detection.confidence = detection.asciiStart ? 100 : Confidence(text, *named);
+        }
+    }
     return detection;
 }
 

@@ -101,6 +101,11 @@ Detection DetectStart(File& file);
 // fails after it opened throws FileError.
 Detection DetectFileEncoding(const std::string& fileName);
 
+// Detection for the dBASE table open as `file`: over the text of its character
+// fields, not its header and numbers; where that finds nothing, the encoding its
+// language driver byte names, if one of ours (DbaseDriverEncoding). Throws FileError.
+Detection DetectDbaseTable(const File& file);
+
 // The warnings the window shows when detection cannot open the file or finds nothing.
 std::string CannotOpenForDetectionMessage(std::string_view fileName);
 inline constexpr std::string_view kNoEncodingFoundMessage =

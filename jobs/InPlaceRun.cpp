@@ -404,7 +404,9 @@ InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& i
     }
     std::optional<Encoding> source = request_.source;
     if (request_.detect) {
-        const Detection detection = DetectStart(input);
+        // A table's header and numbers are no text: its character fields are.
+        const Detection detection =
+            IsDbaseName(file) ? DetectDbaseTable(input) : DetectStart(input);
         observer_.Detected(file, detection);
         if (detection.choice) {
             source = detection.choice;

@@ -93,7 +93,8 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
         if (lineEndsOnly) {
             conversion.Copying = Copy::Unchanged;
         } else if (!from) {
-            const Detection detection = DetectStart(input);
+            const Detection detection =
+                !fromStream && IsDbaseName(source) ? DetectDbaseTable(input) : DetectStart(input);
             observer.Detected(source, detection);
             from = detection.choice;
             if (from == pair->target) {

@@ -889,6 +889,58 @@ if encoding is None:
     return test::RunProgram({"/usr/bin/python3", "-c", script, table, encoding}).out;
 }
 
+// With an A code a table's encoding is read from its character fields, not from its
+// header and numbers; where they are plain ASCII, its language driver byte names it.
+TEST_F(Cli, ACodesFindATablesEncodingInItsFields) {
+    const std::vector<std::string> names = {"Příliš žluťoučký kůň", "Úpěl ďábelské ódy",
+                                            "Ľudové piesne, Třebíč"};
+    const auto table = [&names](Encoding encoding, char driver) {
+        std::vector<Bytes> records;
+        for (const std::string& name : names) {
+            Bytes field = InEncoding(encoding, name);
+            field.resize(30, ' ');
+            records.push_back(" " + field + Bytes("\x01\x00\x80\xFF", 4) + "  12");
+        }
+        Bytes bytes =
+            test::DbaseTable(0x03, {{"NAME", 'C', 30}, {"RAW", 'B', 4}, {"N", 'N', 4}}, records);
+        bytes[28] = 0; // the index flag, which a conversion clears
+        bytes[29] = driver;
+        return bytes;
+    };
+    struct Case {
+        Encoding source;
+        char driver;
+        const char* code;
+        Encoding target;
+    };
+    const Case cases[] = {
+        {Encoding::L, '\x1F', "AW", Encoding::W}, // the byte and the fields agree
+        {Encoding::L, '\x00', "AW", Encoding::W}, // the fields alone
+        {Encoding::W, '\x00', "AL", Encoding::L}, {Encoding::K, '\x00', "AL", Encoding::L},
+        {Encoding::W, '\x1F', "AL", Encoding::L}, // the fields over a wrong byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code + std::string(" from ") + std::string(Describe(c.source).caption));
+        std::filesystem::remove_all(dir / "t");
+        std::filesystem::create_directory(dir / "t");
+        WriteFile(dir / "t/DATA.DBF", table(c.source, c.driver));
+        const test::RunResult run = RunProgram({kMorvex, "-ir", c.code, dir / "t"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const Bytes expected = table(c.target, *Describe(c.target).dbaseDriver);
+        EXPECT_EQ(ReadFile(dir / "t/DATA.DBF"), expected);
+    }
+    // Plain ASCII in the fields: the byte tells the source, and only the byte changes.
+    Bytes ascii = test::DbaseTable(0x03, {{"NAME", 'C', 5}}, {" Plzen"});
+    ascii[28] = 0;
+    Bytes named = ascii;
+    named[29] = '\x1F';
+    WriteFile(dir / "A.DBF", named);
+    EXPECT_EQ(RunProgram({kMorvex, "-i", "AW", dir / "A.DBF"}).status, 0);
+    Bytes expected = ascii;
+    expected[29] = '\xC8';
+    EXPECT_EQ(ReadFile(dir / "A.DBF"), expected);
+}
+
 TEST_F(Cli, ConvertedTablesReadRightInTheReadersOfLinux) {
     // The language driver byte names the target as dbfread and python-dbf read it;
     // where they have no byte for it, 0x00 leaves the encoding to the reader, who
