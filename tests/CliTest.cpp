@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 
 namespace morvex {
@@ -688,6 +689,99 @@ TEST_F(Cli, EolAndTheLineEndCommandsWorkOnFilesAndStreams) {
         EXPECT_NE(run.err.find("volba --eol patří"), std::string::npos) << run.err;
     }
     EXPECT_EQ(RunProgram({kMorvex, "--eol=cr", in, out}).status, 2);
+}
+
+// A folder as an old archive holds them: texts in every encoding and kind of line
+// end, a DOS text with its end mark, pages, a CSV, a table, and binaries that a text
+// converter must never touch, a PDF without a NUL byte among them. One command turns
+// it into UTF-8 with Linux line ends, and a second finds nothing left to do.
+std::string ReadersSee(const std::string& table, const std::string& encoding);
+
+TEST_F(Cli, OneCommandTurnsAMixedArchiveIntoUtf8WithLinuxLineEnds) {
+    namespace fs = std::filesystem;
+    const auto sample = [](const char* file) {
+        return ReadFile(std::string(MORVEX_TEST_DATA "/detection/") + file);
+    };
+    const Bytes utf8 = sample("utf-8.txt");
+    const auto crlf = [](Bytes text) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != Bytes::npos; at += 2) {
+            text.insert(at, "\r");
+        }
+        return text;
+    };
+    Bytes mac = sample("mac-ce.txt");
+    std::ranges::replace(mac, '\n', '\r');
+    const fs::path archive = dir / "archiv";
+    fs::create_directories(archive / "staré dopisy [1998]");
+    const std::map<std::string, Bytes> texts = {
+        {"dopis.txt", crlf(sample("windows-1250.txt"))},
+        {"DOS/SMLOUVA.TXT", crlf(sample("latin2-852.txt")) + "\x1A"},
+        {"staré dopisy [1998]/kamenický (1).txt", crlf(sample("kamenicky.txt"))},
+        {"koi8.txt", sample("koi8-cs.txt")},
+        {"mac.txt", mac},
+        {"iso.txt", sample("iso-8859-2.txt")},
+        {"unicode.txt", crlf(utf8)},
+    };
+    std::map<std::string, Bytes> expected;
+    for (const auto& [name, bytes] : texts) {
+        fs::create_directories((archive / name).parent_path());
+        WriteFile(archive / name, bytes);
+        expected[name] = name == "DOS/SMLOUVA.TXT" ? utf8 + "\x1A" : utf8;
+    }
+    // dopis.htm beside dopis.txt: a page that declares its encoding, and a CSV.
+    const Bytes page = "<html><head><meta charset=windows-1250></head><body>\r\n" +
+                       sample("windows-1250.txt") + "</body></html>\r\n";
+    WriteFile(archive / "dopis.htm", page);
+    expected["dopis.htm"] =
+        "<html><head><meta charset=utf-8></head><body>\n" + utf8 + "</body></html>\n";
+    Bytes csv = sample("windows-1250.txt");
+    std::ranges::replace(csv, ' ', ';');
+    Bytes csvUtf8 = utf8;
+    std::ranges::replace(csvUtf8, ' ', ';');
+    WriteFile(archive / "adresy.csv", crlf(csv));
+    expected["adresy.csv"] = csvUtf8;
+
+    // Binaries: a PDF whose text stream is Windows 1250 and holds no NUL byte, a PNG,
+    // an OpenDocument text (a zip), and a table in CP852, which into UTF-8 stays as it is.
+    std::map<std::string, Bytes> binaries = {
+        {"faktura.pdf", "%PDF-1.4\n1 0 obj\n<< /Length 40 >>\nstream\r\n"
+                        "BT (P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD) Tj ET\r\nendstream\nendobj\n"
+                        "%%EOF\r\n"},
+        {"obrázek.png", Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x01\0\0\0\x01\x08\x02", 26)},
+        {"zpráva.odt", Bytes("PK\x03\x04\x14\0\0\0\0\0", 10) + "mimetype" +
+                           "application/vnd.oasis.opendocument.text\r\n" + "P\xF8\xEDli\x9A"},
+        {"ADRESY.DBF",
+         test::DbaseTable(0x03, {{"NAME", 'C', 20}},
+                          {" " + InEncoding(Encoding::L, "Žluťoučký kůň") + Bytes(7, ' ')})},
+    };
+    binaries["ADRESY.DBF"][29] = '\x1F';
+    for (const auto& [name, bytes] : binaries) {
+        WriteFile(archive / name, bytes);
+    }
+
+    const test::RunResult run = RunProgram({kMorvex, "-ir", "AU", "--eol=lf", archive});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const auto& [name, bytes] : expected) {
+        EXPECT_EQ(ReadFile(archive / name), bytes) << name;
+    }
+    for (const auto& [name, bytes] : binaries) {
+        EXPECT_EQ(ReadFile(archive / name), bytes) << name;
+        EXPECT_FALSE(fs::exists(archive / (name + ".bak"))) << name;
+    }
+    EXPECT_EQ(ReadersSee(archive / "ADRESY.DBF", ""), "Žluťoučký kůň\nŽluťoučký kůň\n");
+    EXPECT_EQ(ReadFile(archive / "dopis.txt.bak"), texts.at("dopis.txt"));
+    EXPECT_NE(run.err.find("faktura.pdf\": binární soubor, nepřeveden"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("převedeno 9, beze změny 0, přeskočeno 4, odmítnuto 0, selhalo 0"),
+              std::string::npos)
+        << run.err;
+
+    // A second run: every file as it is.
+    const test::RunResult again = RunProgram({kMorvex, "-ir", "AU", "--eol=lf", archive});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("převedeno 0, beze změny 9, přeskočeno 13, odmítnuto 0"),
+              std::string::npos)
+        << again.err;
 }
 
 TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
