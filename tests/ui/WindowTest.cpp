@@ -573,6 +573,9 @@ private slots:
         const Bytes png = Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\x8E\xE8", 18);
         WriteFile(*dir / "d/b.png", png);
         WriteFile(*dir / "d/c.txt", kWindows);
+        // A PDF with a Windows 1250 text stream and no NUL byte: known by its signature.
+        const Bytes pdf = "%PDF-1.4\n(P\xF8\xEDli\x9A)\r\n%%EOF\n";
+        WriteFile(*dir / "d/f.pdf", pdf);
 
         WriteFile(*dir / "d/empty.txt", "");
         desktop->openAnswers.enqueue(Q(*dir / "d/a.txt"));
@@ -583,15 +586,18 @@ private slots:
         BitBtn1(window)->click();
         window->WaitForRun();
         QCOMPARE(ReadFile(*dir / "d/b.png"), png);
+        QCOMPARE(ReadFile(*dir / "d/f.pdf"), pdf);
         QVERIFY(!fs::exists(*dir / "d/b.bak"));
+        QVERIFY(!fs::exists(*dir / "d/f.bak"));
         QVERIFY(fs::exists(*dir / "d/a.bak"));
         QCOMPARE(desktop->messages.size(), std::size_t{1});
         QVERIFY(desktop->messages[0].second.startsWith("Binární soubory se nepřevádějí:"));
         QVERIFY(desktop->messages[0].second.contains(Q(*dir / "d/b.png")));
+        QVERIFY(desktop->messages[0].second.contains(Q(*dir / "d/f.pdf")));
         // The status line says what the run did, once the mode is back at the pane.
         QVERIFY(RadioButton13(window)->isChecked());
         QCOMPARE(StatusBar1(window)->text(),
-                 QString("Převedeno: 2 soubory, přeskočeno 2 (binární 1, prázdné 1)"));
+                 QString("Převedeno: 2 soubory, přeskočeno 3 (binární 2, prázdné 1)"));
         QVERIFY(fs::exists(*dir / "d/c.bak"));
         // A single file's run says so too.
         WriteFile(*dir / "one.txt", kWindows);
