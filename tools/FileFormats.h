@@ -25,10 +25,11 @@ std::string RecognisedType(std::span<const std::uint8_t> bytes);
 
 // True unless the MIME Sniffing standard (WHATWG) calls `bytes`, the start of a file,
 // text: they hold one of its binary data bytes (a control character other than TAB,
-// LF, FF, CR and ESC; a byte 26 that ends them is a DOS end mark), or begin with a signature of its tables of pictures, sounds,
-// videos, fonts, archives and PDF that is written in printable bytes ("GIF89a",
-// "%PDF-"). libmagic walks its whole database for a text, some 250 µs: only bytes
-// for which this is true are worth asking it about.
+// LF, FF, CR and ESC; a byte 26 that ends them is a DOS end mark), or they begin with
+// a signature of its tables of pictures, sounds, videos, fonts, archives and PDF that
+// is written in printable bytes ("GIF89a", "%PDF-"). libmagic walks its whole
+// database for a text, some 250 µs: only bytes for which this is true are worth
+// asking it about.
 bool MayBeBinaryFormat(std::span<const std::uint8_t> bytes);
 
 // True for a MIME type of a format whose bytes are no text to rewrite: PDF, images
