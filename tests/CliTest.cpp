@@ -1244,6 +1244,8 @@ TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
     EXPECT_EQ(codes("A").substr(0, 11), "AW AL AI AK");
     EXPECT_EQ(complete("morvex --in", 1), "--in-place");
     EXPECT_EQ(complete("morvex --su", 1), "--suffix=");
+    EXPECT_EQ(complete("morvex --eo", 1), "--eol=lf --eol=crlf");
+    EXPECT_EQ(complete("morvex --fo", 1), "--force");
     EXPECT_EQ(complete("morvex -ir wu", 2), "WUS WU");            // -i among other letters
     EXPECT_EQ(complete("morvex -i --suffix .o wu", 4), "WUS WU"); // the suffix is no code
     EXPECT_EQ(complete("morvex in", 1), "");       // a file name: bash's own completion
