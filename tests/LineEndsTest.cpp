@@ -235,6 +235,32 @@ INSTANTIATE_TEST_SUITE_P(
         EolCase{"LongMixed", LongMixedText(), LongMixedTextWith("\n"), LongMixedTextWith("\r\n")}),
     [](const testing::TestParamInfo<EolCase>& p) { return std::string(p.param.name); });
 
+// Where the peers convert every line end of a text, --eol gives what they give:
+// dos2unix and unix2dos on texts of CR LF and LF, mac2unix on an old Mac text.
+TEST(LineEnds, EolAgreesWithDos2unixUnix2dosAndMac2unix) {
+    test::TempDir dir;
+    const struct {
+        const char* peer;
+        std::vector<std::string> options;
+        LineEnd to;
+        Bytes text;
+    } cases[] = {
+        {"dos2unix", {}, LineEnd::Lf, LongMixedTextWith("\r\n") + "a\nb\r\n"},
+        {"unix2dos", {}, LineEnd::CrLf, LongMixedTextWith("\n") + "a\r\nb\n"},
+        {"dos2unix", {"-c", "mac"}, LineEnd::Lf, LongMixedTextWith("\r")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer);
+        test::WriteFile(dir / "in", c.text);
+        std::vector<std::string> command{c.peer, "-q", "-f"};
+        command.insert(command.end(), c.options.begin(), c.options.end());
+        command.insert(command.end(), {"-n", dir / "in", dir / "theirs"});
+        ASSERT_EQ(test::RunProgram(command).status, 0);
+        bool changed = false;
+        EXPECT_EQ(LineEndsInSpans(c.to, c.text, 4096, changed), test::ReadFile(dir / "theirs"));
+    }
+}
+
 TEST(LineEnds, DefaultTargetAppendsAnUnderscore) {
     EXPECT_EQ(DefaultLineEndTarget("/doc/a.txt"), "/doc/a.txt_");
 }
