@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -139,8 +141,16 @@ TEST(ShellOpen, StartsTheDesktopOpenerWithTheDocumentAndNoShell) {
 }
 
 TEST(ShellOpen, WithoutAnOpenerNothingHappens) {
-    ScopedEnvironment path("PATH", "/nonexistent");
-    ShellOpen("/tmp/index.html");
+    // In a child process of its own, where any process ShellOpen started would be a
+    // child still to be reaped: there must be none, and the call must return.
+    EXPECT_EXIT(
+        {
+            ::setenv("PATH", "/nonexistent", 1);
+            ShellOpen("/tmp/index.html");
+            const bool noChild = ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+            std::_Exit(noChild ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // How a started opener ended, in words, once it has: empty for success.
