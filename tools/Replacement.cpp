@@ -49,6 +49,12 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
+// A system call on an extended attribute failed with `number` (an errno value); the
+// caller names the file and the attribute.
+struct AttributeError {
+    int number;
+};
+
 // The names of the extended attributes of `fd`, or none where the file system has
 // no attributes.
 std::vector<std::string> AttributeNames(int fd) {
@@ -67,7 +73,7 @@ std::vector<std::string> AttributeNames(int fd) {
         if (errno == ENOTSUP) {
             return {};
         }
-        throw errno;
+        throw AttributeError{errno};
     }
     list.resize(static_cast<std::size_t>(got));
     std::vector<std::string> names;
@@ -86,7 +92,7 @@ std::optional<std::string> AttributeValue(int fd, const std::string& name) {
             if (errno == ENODATA || errno == ENOTSUP) {
                 return std::nullopt;
             }
-            throw errno;
+            throw AttributeError{errno};
         }
         std::string value(static_cast<std::size_t>(size), '\0');
         const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
@@ -95,7 +101,7 @@ std::optional<std::string> AttributeValue(int fd, const std::string& name) {
             return value;
         }
         if (errno != ERANGE) {
-            throw errno;
+            throw AttributeError{errno};
         }
     }
 }
@@ -118,21 +124,21 @@ bool CopyAttributes(int from, int to, const Folder& folder, const std::string& s
                 continue;
             }
             if (::fsetxattr(to, attribute.c_str(), value->data(), value->size(), 0) != 0) {
-                throw errno;
+                throw AttributeError{errno};
             }
             changed = true;
         }
         name = kAccessAcl;
         if (!hasAccessAcl && folder.HasDefaultAcl()) {
             if (::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA) {
-                throw errno;
+                throw AttributeError{errno};
             }
             changed = true;
         }
         return changed;
-    } catch (int error) {
+    } catch (const AttributeError& error) {
         throw FileError(shownName,
-                        "rozšířený atribut " + name + " nelze zachovat: " + Reason(error));
+                        "rozšířený atribut " + name + " nelze zachovat: " + Reason(error.number));
     }
 }
 
