@@ -1,5 +1,6 @@
 #include "kernels/LineEnds.h"
 #include "TestSupport.h"
+#include "jobs/KernelStages.h"
 #include "jobs/LineEndJob.h"
 #include "tools/File.h"
 
@@ -41,6 +42,25 @@ TEST_P(LinuxToWinCases, ConvertsTheFile) {
     test::WriteFile(dir / "in", GetParam().in);
     LinuxToWinFile(dir / "in", dir / "out");
     EXPECT_EQ(test::ReadFile(dir / "out"), GetParam().out);
+}
+
+// The stage carries the last byte of a span to the next: a CR there and an LF at the
+// next span's start are one CR LF.
+TEST_P(LinuxToWinCases, GivesTheSameWhateverTheSpans) {
+    const Bytes& in = GetParam().in;
+    for (const std::size_t span :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+        LinuxToWinStage stage;
+        Bytes out;
+        std::vector<std::uint8_t> buffer(2 * span);
+        for (std::size_t at = 0; at < in.size(); at += span) {
+            const std::size_t n = std::min(span, in.size() - at);
+            const std::size_t written = stage.Process(
+                reinterpret_cast<const std::uint8_t*>(in.data()) + at, n, buffer.data());
+            out.append(reinterpret_cast<const char*>(buffer.data()), written);
+        }
+        EXPECT_EQ(out, GetParam().out) << "span " << span;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
