@@ -132,6 +132,18 @@ TEST(Detection, InvalidUtf8IsNeverUtf8) {
     }
 }
 
+// "člověk" is the same bytes in Windows 1250 and ISO 8859-2: where the counts lead by
+// kClearLead the counted choice stands; one less, and the model chooses.
+TEST(Detection, ACountedChoiceStandsFromAClearLeadOn) {
+    const Bytes clovek = "\xE8lov\xECk";
+    DetectionCounts counts{};
+    const std::size_t iso = *Describe(Encoding::I).detectionPlace;
+    counts[iso] = kClearLead;
+    EXPECT_EQ(ChooseEncoding(counts, AsBytes(clovek)), Encoding::I);
+    counts[iso] = kClearLead - 1;
+    EXPECT_EQ(ChooseEncoding(counts, AsBytes(clovek)), Encoding::W);
+}
+
 TEST(Detection, NothingFoundInAsciiOrAnEmptyText) {
     EXPECT_EQ(Choose(""), std::nullopt);
     EXPECT_EQ(Choose("plain ASCII"), std::nullopt);
