@@ -59,6 +59,39 @@ TEST_F(FileJob, ConvertsAndShowsTheJobFromStartToEnd) {
     EXPECT_EQ(view.titles, (std::vector<std::string>{"100% převádění", "<caption>"}));
 }
 
+// A stage that writes every byte eight times: more than any kernel does, as a chain
+// into ASCII and then CR LF may.
+class EightTimes : public Stage {
+public:
+    std::size_t MostOutput(std::size_t n) const override { return 8 * n; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
+        for (std::size_t i = 0; i < n; ++i) {
+            std::fill_n(out + 8 * i, 8, in[i]);
+        }
+        return 8 * n;
+    }
+};
+
+TEST_F(FileJob, TheFrameHoldsWhatEveryBlockOfItsStagesWrites) {
+    // Every byte value, over more than a chunk and many blocks.
+    Bytes text;
+    for (std::size_t i = 0; i < 3 * kChunkSize + 123; ++i) {
+        text += static_cast<char>(i * 7 % 251);
+    }
+    WriteFile(dir / "source", text);
+    File input = File::OpenRead(dir / "source");
+    File output = File::CreateNew(dir / "target");
+    EightTimes eight;
+    Stage* const stages[] = {&eight};
+    StreamFrame().Run(input, output, stages);
+    output.Close();
+    Bytes expected;
+    for (const char c : text) {
+        expected.append(8, c);
+    }
+    EXPECT_EQ(ReadFile(dir / "target"), expected);
+}
+
 TEST_F(FileJob, ReplacesAnExistingLongerTarget) {
     WriteFile(dir / "target.txt", Bytes(100000, 'z'));
     EXPECT_EQ(Convert("\xE1", "WL"), "\xA0");
