@@ -224,10 +224,19 @@ Bytes LetterText(std::size_t size) {
     return text;
 }
 
+// The signals that end a program, as a program started from a terminal has them:
+// the suite may itself run as a background job or under nohup, which ignore some.
+void DefaultEndingSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::signal(signal, SIG_DFL);
+    }
+}
+
 // Runs `job` in a child process and returns its wait status.
 template <typename Job> int InChild(Job job) {
     const pid_t child = ::fork();
     if (child == 0) {
+        DefaultEndingSignals();
         ::_exit(job());
     }
     int status = 0;
@@ -399,6 +408,7 @@ Started StartReadingInput(const std::vector<std::string>& argv) {
     }
     const pid_t child = ::fork();
     if (child == 0) {
+        DefaultEndingSignals();
         ::dup2(pipe[0], STDIN_FILENO);
         ::close(pipe[0]);
         ::close(pipe[1]);
