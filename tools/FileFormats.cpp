@@ -78,7 +78,7 @@ magic_t ThreadCookie() {
 
 // The application/ types of formats written as text, which libmagic names by their
 // signature ("[Section]" of an INI file, "%!PS", a SubRip cue...).
-constexpr std::array<std::string_view, 26> kTextApplications = {
+constexpr std::array<std::string_view, 27> kTextApplications = {
     "octet-stream",
     "javascript",
     "postscript",
@@ -105,6 +105,7 @@ constexpr std::array<std::string_view, 26> kTextApplications = {
     "mac-binhex40",
     "x-elc",
     "x-freemind",
+    "x-freeplane",
 };
 
 // Pictures and models written as text.
