@@ -3,6 +3,7 @@
 #include "TerminalProgress.h"
 #include "Version.h"
 #include "jobs/ConversionCodes.h"
+#include "jobs/Dbase.h"
 #include "jobs/Detection.h"
 #include "jobs/HtmlCharset.h"
 #include "jobs/InPlaceRun.h"
@@ -260,11 +261,13 @@ public:
         undetected_ = !detection.choice;
         binary_ = detection.binary;
         if (verbosity_ == Verbosity::Verbose) {
-            seen_[file] = {detection.choice,
-                           (detection.choice
-                                ? "jistota " + std::to_string(detection.confidence) + " %, "
-                                : std::string()) +
-                               std::string(LineEndsText(detection.lineEnds))};
+            // A table's records have no lines.
+            const std::string ends =
+                IsDbaseName(file) ? "" : std::string(LineEndsText(detection.lineEnds));
+            std::string seen =
+                detection.choice ? "jistota " + std::to_string(detection.confidence) + " %" : "";
+            seen += !seen.empty() && !ends.empty() ? ", " + ends : ends;
+            seen_[file] = {detection.choice, seen};
         }
     }
     void Refused(Refusal refusal, const std::string& file) override {
