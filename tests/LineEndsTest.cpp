@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace morvex {
 namespace {
 
@@ -21,18 +23,23 @@ void PrintTo(const LineCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-Bytes WinToLinuxInSpans(const Bytes& in, std::size_t span) {
-    WinToLinux converter;
+// The text run through `stage` in spans of `span` bytes, then its end.
+Bytes ThroughStage(Stage& stage, const Bytes& in, std::size_t span) {
     Bytes out;
-    std::vector<std::uint8_t> buffer(span + 2);
+    std::vector<std::uint8_t> buffer(std::max(stage.MostOutput(span), stage.MostOutput(0)));
     for (std::size_t at = 0; at < in.size(); at += span) {
-        std::size_t n = std::min(span, in.size() - at);
-        std::size_t written = converter.Convert(
-            reinterpret_cast<const std::uint8_t*>(in.data()) + at, n, buffer.data());
+        const std::size_t n = std::min(span, in.size() - at);
+        const std::size_t written =
+            stage.Process(reinterpret_cast<const std::uint8_t*>(in.data()) + at, n, buffer.data());
         out.append(reinterpret_cast<const char*>(buffer.data()), written);
     }
-    std::size_t written = converter.Finish(buffer.data());
+    const std::size_t written = stage.Finish(buffer.data());
     return out.append(reinterpret_cast<const char*>(buffer.data()), written);
+}
+
+Bytes WinToLinuxInSpans(const Bytes& in, std::size_t span) {
+    WinToLinuxStage stage;
+    return ThroughStage(stage, in, span);
 }
 
 class LinuxToWinCases : public testing::TestWithParam<LineCase> {};
@@ -47,19 +54,10 @@ TEST_P(LinuxToWinCases, ConvertsTheFile) {
 // The stage carries the last byte of a span to the next: a CR there and an LF at the
 // next span's start are one CR LF.
 TEST_P(LinuxToWinCases, GivesTheSameWhateverTheSpans) {
-    const Bytes& in = GetParam().in;
     for (const std::size_t span :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
         LinuxToWinStage stage;
-        Bytes out;
-        std::vector<std::uint8_t> buffer(2 * span);
-        for (std::size_t at = 0; at < in.size(); at += span) {
-            const std::size_t n = std::min(span, in.size() - at);
-            const std::size_t written = stage.Process(
-                reinterpret_cast<const std::uint8_t*>(in.data()) + at, n, buffer.data());
-            out.append(reinterpret_cast<const char*>(buffer.data()), written);
-        }
-        EXPECT_EQ(out, GetParam().out) << "span " << span;
+        EXPECT_EQ(ThroughStage(stage, GetParam().in, span), GetParam().out) << "span " << span;
     }
 }
 
@@ -195,17 +193,9 @@ void PrintTo(const EolCase& c, std::ostream* out) {
 
 // The text converted in spans of `span` bytes; `changed` tells what the kernel said.
 Bytes LineEndsInSpans(LineEnd to, const Bytes& in, std::size_t span, bool& changed) {
-    LineEndsTo converter(to);
-    Bytes out;
-    std::vector<std::uint8_t> buffer(2 * span);
-    for (std::size_t at = 0; at < in.size(); at += span) {
-        const std::size_t n = std::min(span, in.size() - at);
-        const std::size_t written = converter.Convert(
-            reinterpret_cast<const std::uint8_t*>(in.data()) + at, n, buffer.data());
-        out.append(reinterpret_cast<const char*>(buffer.data()), written);
-    }
-    converter.Finish();
-    changed = converter.Changed();
+    LineEndStage stage(to);
+    Bytes out = ThroughStage(stage, in, span);
+    changed = stage.Changed();
     return out;
 }
 
