@@ -1,20 +1,30 @@
-// How often detection chooses an encoding that turns a sample into the right text, on
-// samples cut from Czech and Slovak texts the language model was not built from, in
-// all seven encodings, at 40, 200 and 3000 bytes; beside it the counts of typical
-// bytes alone, the model alone, and enca told the right language and the wrong one.
+// How well detection turns samples into the right text, and how much its certainty
+// means: samples cut from texts the language models were not built from, in Czech and
+// Slovak and in the other languages written in the same encodings, in every encoding
+// that can write them, at 40, 200 and 500 bytes; byte soup (high bytes at random among
+// ASCII) that no encoding reads as text. Beside it uchardet, and enca told the
+// language where it knows it.
 //
-//   detection_bench CZECH-TEXT... -- SLOVAK-TEXT...
-// Prints a table per length: per encoding and language, the share of right choices.
+//   detection_bench [--features FILE] LANGUAGE=TEXT...
+//
+// Prints, per language and length, the share of samples that `A` codes turn into the
+// right text, refuse, or turn into wrong text, with uchardet's and enca's right
+// answers; then the calibration table: per band of certainty, how many answers fell in
+// it and how many of them were right. --features writes what the choice rests on, a
+// sample a line, for tuning.
 
 #include "jobs/Detection.h"
 #include "jobs/Plausibility.h"
 #include "kernels/Characters.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -31,7 +41,7 @@ std::u32string DecodeUtf8(const std::string& bytes) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         char32_t c = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
-        for (std::size_t k = 1; k < length; ++k) {
+        for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k) {
             c = c << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3Fu);
         }
         text += c;
@@ -41,11 +51,12 @@ std::u32string DecodeUtf8(const std::string& bytes) {
 }
 
 std::string EncodeUtf8(char32_t c) {
-    std::uint8_t out[3];
+    std::uint8_t out[4];
     return {reinterpret_cast<char*>(out), EncodeCharacter(c, out)};
 }
 
-// The text in `encoding`, or nothing when it has a character the encoding lacks.
+// The text in `encoding`, or nothing when it has a character the encoding lacks. The
+// 8-bit encodings write Romanian's s and t with a cedilla, as they were written.
 std::optional<std::string> Encode(const std::u32string& text, Encoding encoding) {
     std::string bytes;
     const CodePage* page = Describe(encoding).codePage;
@@ -57,6 +68,11 @@ std::optional<std::string> Encode(const std::u32string& text, Encoding encoding)
         if (c < 0x80) {
             bytes += static_cast<char>(c);
             continue;
+        }
+        static const std::map<char32_t, char32_t> cedilla = {
+            {U'ș', U'ş'}, {U'ț', U'ţ'}, {U'Ș', U'Ş'}, {U'Ț', U'Ţ'}};
+        if (const auto found = cedilla.find(c); found != cedilla.end()) {
+            c = found->second;
         }
         bool found = false;
         for (unsigned b = 0x80; b < 0x100 && !found; ++b) {
@@ -86,15 +102,18 @@ std::u32string Read(const std::string& bytes, Encoding encoding) {
 }
 
 struct Sample {
+    std::string language;
+    std::size_t length;
     std::string bytes;
-    Encoding truth;
+    std::optional<Encoding> truth; // none: no encoding reads it as text
     bool textGoesOn;
 };
 
-// Windows of `length` bytes over the text in each encoding, `step` characters apart,
-// each holding a byte above 0x7F (a plain ASCII window has no encoding to find).
-std::vector<Sample> Cut(const std::u32string& text, std::size_t length, std::size_t step) {
-    std::vector<Sample> samples;
+// Windows of `length` bytes over the text in each encoding that can write them,
+// `step` characters apart, each holding a byte above 0x7F (a plain ASCII window has no
+// encoding to find).
+void Cut(const std::string& language, const std::u32string& text, std::size_t length,
+         std::size_t step, std::vector<Sample>& samples) {
     for (const EncodingInfo& info : DetectedEncodings()) {
         for (std::size_t start = 0; start < text.size(); start += step) {
             std::u32string piece;
@@ -117,62 +136,89 @@ std::vector<Sample> Cut(const std::u32string& text, std::size_t length, std::siz
                                         bytes->size()})) {
                 continue;
             }
-            samples.push_back({*bytes, info.encoding, end < text.size()});
+            samples.push_back({language, length, *bytes, info.encoding, end < text.size()});
         }
     }
-    return samples;
+}
+
+// ASCII words with high bytes among them at random, a share of 5 to 40 %, and runs of
+// one high byte: no encoding reads them as text.
+void Soup(std::size_t length, std::size_t count, std::vector<Sample>& samples) {
+    std::mt19937 random(static_cast<unsigned>(length));
+    const std::string ascii = "abcdefghijklmnopqrstuvwxyz      ,.";
+    for (std::size_t n = 0; n < count; ++n) {
+        std::string bytes;
+        if (n % 8 == 7) {
+            bytes.assign(length, static_cast<char>(0x80 + random() % 128));
+        } else {
+            const auto share = static_cast<unsigned>(5 + n % 36);
+            while (bytes.size() < length) {
+                bytes += random() % 100 < share ? static_cast<char>(0x80 + random() % 128)
+                                                : ascii[random() % ascii.size()];
+            }
+        }
+        if (IsPlainAscii({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})) {
+            continue;
+        }
+        samples.push_back({"soup", length, bytes, std::nullopt, false});
+    }
 }
 
 std::span<const std::uint8_t> Bytes(const std::string& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
+// Right: a sample with an encoding read into its text; soup refused.
 bool Right(const Sample& sample, std::optional<Encoding> choice) {
-    return choice && Read(sample.bytes, *choice) == Read(sample.bytes, sample.truth);
+    if (!sample.truth) {
+        return !choice;
+    }
+    return choice && Read(sample.bytes, *choice) == Read(sample.bytes, *sample.truth);
 }
 
-std::optional<Encoding> FromEnca(const std::string& name) {
-    static const std::map<std::string, Encoding> names = {
-        {"ISO-8859-2", Encoding::I}, {"CP1250", Encoding::W},    {"IBM852", Encoding::L},
-        {"KEYBCS2", Encoding::K},    {"macce", Encoding::M},     {"KOI-8_CS_2", Encoding::K8},
-        {"UTF-8", Encoding::U},      {"KOI8-CS2", Encoding::K8},
-    };
-    const auto found = names.find(name.substr(0, name.find('/')));
-    return found == names.end() ? std::nullopt : std::optional(found->second);
-}
-
-// enca's choice for each sample, told `language`: a run for each thousand of them (a
-// shell's command is at most 128 KiB long).
-std::vector<std::optional<Encoding>> Enca(const std::vector<Sample>& samples,
-                                          const std::string& language) {
+// What an outside tool answers for each sample: one run per thousand of them (a
+// shell's command is at most 128 KiB long), each line "NAME: ENCODING".
+std::vector<std::optional<Encoding>> AskTool(const std::vector<Sample>& samples,
+                                             const std::string& command,
+                                             const std::map<std::string, Encoding>& names,
+                                             const std::string& language = "") {
     const fs::path folder =
         fs::temp_directory_path() / ("detection-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::vector<std::optional<Encoding>> choices(samples.size());
-    constexpr std::size_t kBatch = 1000;
-    for (std::size_t first = 0; first < samples.size(); first += kBatch) {
-        // Two names at least: enca then starts each line with the file's name.
-        std::string command = "enca -L " + language + " -e /dev/null";
-        for (std::size_t i = first; i < std::min(samples.size(), first + kBatch); ++i) {
-            const fs::path file = folder / std::to_string(i);
-            std::ofstream(file, std::ios::binary) << samples[i].bytes;
-            command += " " + file.string();
+    std::vector<std::size_t> asked;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (language.empty() || samples[i].language == language) {
+            asked.push_back(i);
         }
-        FILE* output = popen((command + " 2>/dev/null").c_str(), "r");
+    }
+    constexpr std::size_t kBatch = 1000;
+    for (std::size_t first = 0; first < asked.size(); first += kBatch) {
+        // Two names at least: the tools then start each line with the file's name.
+        std::string line = command + " /dev/null";
+        for (std::size_t k = first; k < std::min(asked.size(), first + kBatch); ++k) {
+            const fs::path file = folder / std::to_string(asked[k]);
+            std::ofstream(file, std::ios::binary) << samples[asked[k]].bytes;
+            line += " " + file.string();
+        }
+        FILE* output = popen((line + " 2>/dev/null").c_str(), "r");
         if (output == nullptr) {
             continue;
         }
-        char line[512];
-        while (std::fgets(line, sizeof line, output) != nullptr) {
-            const std::string text(line);
-            const std::size_t colon = text.find(": ");
-            if (colon == std::string::npos || text.compare(0, colon, "/dev/null") == 0) {
+        char text[512];
+        while (std::fgets(text, sizeof text, output) != nullptr) {
+            const std::string answer(text);
+            const std::size_t colon = answer.find(": ");
+            if (colon == std::string::npos || answer.compare(0, colon, "/dev/null") == 0) {
                 continue;
             }
-            const std::size_t index = std::stoul(fs::path(text.substr(0, colon)).filename());
-            std::string name = text.substr(colon + 2);
+            const std::size_t index = std::stoul(fs::path(answer.substr(0, colon)).filename());
+            std::string name = answer.substr(colon + 2);
             name.erase(name.find_last_not_of("\r\n") + 1);
-            choices[index] = FromEnca(name);
+            name = name.substr(0, name.find('/'));
+            if (const auto found = names.find(name); found != names.end()) {
+                choices[index] = found->second;
+            }
         }
         pclose(output);
     }
@@ -187,68 +233,137 @@ std::string ReadFile(const std::string& path) {
     return all.str();
 }
 
+// What the choice rests on, for tuning: the sample, then for each 8-bit encoding
+// whether it reads the sample right and its reading's scores.
+void WriteFeatures(std::ofstream& out, const Sample& sample) {
+    const auto bytes = Bytes(sample.bytes);
+    const Judgement judgement = JudgeEncoding(CountTypicalBytes(bytes), bytes, sample.textGoesOn);
+    out << sample.language << ' ' << sample.length << ' '
+        << (sample.truth ? Describe(*sample.truth).letter : "-") << ' '
+        << (judgement.choice ? Describe(*judgement.choice).letter : "-") << ' '
+        << judgement.confidence << ' '
+        << (CountedEncoding(CountTypicalBytes(bytes), bytes) == Encoding::U);
+    for (const EncodingInfo& info : DetectedEncodings()) {
+        if (!IsEightBit(info)) {
+            continue;
+        }
+        const Reading reading = ReadIn(bytes, info.encoding);
+        out << ' ' << Right(sample, info.encoding) << ' ' << reading.againstNoise << ' '
+            << reading.highScore << ' ' << reading.highPairs << ' ' << reading.language;
+    }
+    out << '\n';
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::map<std::string, std::u32string> texts; // by language
-    std::string language = "czech";
+    std::string features;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--") {
-            language = "slovak";
+        const std::string argument = argv[i];
+        if (argument == "--features" && i + 1 < argc) {
+            features = argv[++i];
             continue;
         }
-        texts[language] += DecodeUtf8(ReadFile(argv[i])) + U"\n";
+        const std::size_t equals = argument.find('=');
+        texts[argument.substr(0, equals)] +=
+            DecodeUtf8(ReadFile(argument.substr(equals + 1))) + U"\n";
     }
-    struct Length {
-        std::size_t bytes, step;
-    };
-    for (const Length length : {Length{40, 5}, Length{200, 11}, Length{3000, 61}}) {
-        std::printf("%zu bytes: right choices, %% (samples)\n", length.bytes);
-        std::printf("  %-6s %-7s %7s %7s %7s %7s %7s\n", "", "", "counts", "model", "chosen",
-                    "enca", "enca*");
-        std::map<std::string, std::array<double, 6>> totals;
-        for (const auto& [name, text] : texts) {
-            const std::string wrong = name == "czech" ? "slovak" : "czech";
-            const std::vector<Sample> all = Cut(text, length.bytes, length.step);
-            const std::vector<std::optional<Encoding>> enca = Enca(all, name);
-            const std::vector<std::optional<Encoding>> encaWrong = Enca(all, wrong);
-            for (const EncodingInfo& info : DetectedEncodings()) {
-                std::array<double, 6> right{};
-                for (std::size_t i = 0; i < all.size(); ++i) {
-                    const Sample& sample = all[i];
-                    if (sample.truth != info.encoding) {
-                        continue;
-                    }
-                    const auto bytes =
-                        Bytes(sample.bytes).first(std::min(sample.bytes.size(), kDetectionBytes));
-                    const DetectionCounts counts = CountTypicalBytes(bytes);
-                    const std::optional<Encoding> counted =
-                        CountedEncoding(counts, bytes, sample.textGoesOn);
-                    const bool utf8 = counted == Encoding::U;
-                    right[0] += Right(sample, counted);
-                    right[1] += Right(sample, utf8 ? Encoding::U : MostPlausible(bytes).encoding);
-                    right[2] += Right(sample, ChooseEncoding(counts, bytes, sample.textGoesOn));
-                    right[3] += Right(sample, enca[i]);
-                    right[4] += Right(sample, encaWrong[i]);
-                    right[5] += 1;
-                }
-                std::printf("  %-6s %-7s %7.1f %7.1f %7.1f %7.1f %7.1f  (%g)\n",
-                            name.substr(0, 6).c_str(), std::string(info.letter).c_str(),
-                            100 * right[0] / right[5], 100 * right[1] / right[5],
-                            100 * right[2] / right[5], 100 * right[3] / right[5],
-                            100 * right[4] / right[5], right[5]);
-                for (std::size_t k = 0; k < 6; ++k) {
-                    totals[name][k] += right[k];
-                    totals["all"][k] += right[k];
-                }
+    std::vector<Sample> samples;
+    for (const auto& [language, text] : texts) {
+        Cut(language, text, 40, 5, samples);
+        Cut(language, text, 200, 11, samples);
+        Cut(language, text, 500, 23, samples);
+    }
+    for (const std::size_t length : {40, 200, 500}) {
+        Soup(length, 400, samples);
+    }
+    const std::map<std::string, Encoding> uchardetNames = {
+        {"WINDOWS-1250", Encoding::W},      {"ISO-8859-2", Encoding::I}, {"IBM852", Encoding::L},
+        {"MAC-CENTRALEUROPE", Encoding::M}, {"UTF-8", Encoding::U},      {"ASCII", Encoding::U}};
+    const std::vector<std::optional<Encoding>> uchardet =
+        AskTool(samples, "uchardet", uchardetNames);
+    const std::map<std::string, Encoding> encaNames = {
+        {"ISO-8859-2", Encoding::I}, {"CP1250", Encoding::W},   {"IBM852", Encoding::L},
+        {"KEYBCS2", Encoding::K},    {"macce", Encoding::M},    {"KOI-8_CS_2", Encoding::K8},
+        {"UTF-8", Encoding::U},      {"KOI8-CS2", Encoding::K8}};
+    std::vector<std::optional<Encoding>> enca(samples.size());
+    for (const std::string language :
+         {"czech", "slovak", "polish", "hungarian", "slovene", "croatian"}) {
+        const auto answers = AskTool(samples, "enca -L " + language + " -e", encaNames, language);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (samples[i].language == language) {
+                enca[i] = answers[i];
             }
         }
-        for (const auto& [name, right] : totals) {
-            std::printf("  %-14s %7.1f %7.1f %7.1f %7.1f %7.1f  (%g)\n", name.c_str(),
-                        100 * right[0] / right[5], 100 * right[1] / right[5],
-                        100 * right[2] / right[5], 100 * right[3] / right[5],
-                        100 * right[4] / right[5], right[5]);
+    }
+
+    std::ofstream featureFile;
+    if (!features.empty()) {
+        featureFile.open(features);
+    }
+    struct Tally {
+        double chosen = 0, right = 0, refused = 0, wrong = 0, uchardet = 0, enca = 0, all = 0;
+    };
+    std::map<std::pair<std::string, std::size_t>, Tally> tallies;
+    // Bands of certainty: answers given, right ones.
+    const int bands[] = {0, 50, 70, 90, 95, 99, 100};
+    std::array<std::array<double, 2>, std::size(bands)> calibration{};
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const Sample& sample = samples[i];
+        const auto bytes =
+            Bytes(sample.bytes).first(std::min(sample.bytes.size(), kDetectionBytes));
+        const Judgement judgement =
+            JudgeEncoding(CountTypicalBytes(bytes), bytes, sample.textGoesOn);
+        const bool answered = judgement.choice && judgement.confidence >= kDefaultMinConfidence;
+        Tally& tally = tallies[{sample.language, sample.length}];
+        tally.chosen += Right(sample, judgement.choice);
+        tally.right += answered && Right(sample, judgement.choice);
+        tally.refused += !answered;
+        tally.wrong += answered && !Right(sample, judgement.choice);
+        tally.uchardet += Right(sample, uchardet[i]);
+        tally.enca += Right(sample, enca[i]);
+        tally.all += 1;
+        if (judgement.choice) {
+            std::size_t band = std::size(bands) - 1;
+            while (judgement.confidence < bands[band]) {
+                --band;
+            }
+            calibration[band][0] += 1;
+            calibration[band][1] += Right(sample, judgement.choice);
         }
-        std::printf("\n");
+        if (featureFile.is_open()) {
+            WriteFeatures(featureFile, sample);
+        }
+    }
+    std::printf(
+        "%% of samples: the choice right (what --detect and the window choose); what A codes\n"
+        "do (certainty %d %% or more): right text, refused, wrong text; uchardet and enca\n"
+        "right (soup: refused)\n",
+        kDefaultMinConfidence);
+    std::printf("  %-10s %6s %7s | %7s %7s %7s | %9s %7s %8s\n", "", "bytes", "chosen", "right",
+                "refused", "wrong", "uchardet", "enca", "samples");
+    for (const auto& [key, tally] : tallies) {
+        const bool knownToEnca =
+            key.first != "german" && key.first != "romanian" && key.first != "soup";
+        char encaRight[16] = "-";
+        if (knownToEnca) {
+            std::snprintf(encaRight, sizeof encaRight, "%.1f", 100 * tally.enca / tally.all);
+        }
+        std::printf("  %-10s %6zu %7.1f | %7.1f %7.1f %7.1f | %9.1f %7s %8g\n", key.first.c_str(),
+                    key.second, 100 * tally.chosen / tally.all, 100 * tally.right / tally.all,
+                    100 * tally.refused / tally.all, 100 * tally.wrong / tally.all,
+                    100 * tally.uchardet / tally.all, encaRight, tally.all);
+    }
+    std::printf("\nCalibration: answers by their certainty, and how many were right\n");
+    std::printf("  %-10s %8s %8s\n", "jistota", "answers", "right");
+    for (std::size_t band = 0; band < std::size(bands); ++band) {
+        const std::string name =
+            band + 1 < std::size(bands)
+                ? std::to_string(bands[band]) + "-" + std::to_string(bands[band + 1] - 1)
+                : std::to_string(bands[band]);
+        std::printf("  %-10s %8g %7.1f%%\n", name.c_str(), calibration[band][0],
+                    calibration[band][0] > 0 ? 100 * calibration[band][1] / calibration[band][0]
+                                             : 0.0);
     }
 }

@@ -6,6 +6,7 @@
 #include "tools/FileFormats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -152,33 +153,48 @@ std::optional<Encoding> CountedEncoding(const DetectionCounts& counts,
     return DetectedEncodings()[*choice].encoding;
 }
 
+Judgement JudgeEncoding(const DetectionCounts& counts, std::span<const std::uint8_t> bytes,
+                        bool textGoesOn, EncodingSet candidates) {
+    if (IsPlainAscii(bytes)) {
+        return {};
+    }
+    if (IsValidUtf8(bytes, textGoesOn)) {
+        return (candidates & EncodingBit(Encoding::U)) != 0 ? Judgement{Encoding::U, 100}
+                                                            : Judgement{};
+    }
+    // The readings compare by what the encoding changes: the pairs with a character of
+    // a high byte.
+    const Readings readings = ReadInEach(bytes, candidates);
+    std::optional<std::size_t> best; // in detection's order
+    for (std::size_t i = 0; i < kDetectedCount; ++i) {
+        const std::optional<Reading>& reading =
+            readings[static_cast<std::size_t>(DetectedEncodings()[i].encoding)];
+        if (!reading) {
+            continue;
+        }
+        const std::optional<Reading>& leader =
+            best ? readings[static_cast<std::size_t>(DetectedEncodings()[*best].encoding)]
+                 : std::nullopt;
+        // Of two readings alike plausible, the one with more typical bytes.
+        if (!leader || reading->highScore > leader->highScore ||
+            (reading->highScore == leader->highScore && counts[i] > counts[*best])) {
+            best = i;
+        }
+    }
+    if (!best) {
+        return {};
+    }
+    const Encoding encoding = DetectedEncodings()[*best].encoding;
+    const int confidence = Confidence(bytes, readings, encoding);
+    if (confidence == 0) {
+        return {}; // less plausible than noise in every encoding
+    }
+    return {encoding, confidence};
+}
+
 std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
                                        std::span<const std::uint8_t> bytes, bool textGoesOn) {
-    const std::optional<Encoding> counted = CountedEncoding(counts, bytes, textGoesOn);
-    if (counted == Encoding::U || IsPlainAscii(bytes)) {
-        return counted;
-    }
-    // The counted choice stands where its count leads every other clearly; a close
-    // call, a tie or no typical byte at all is the language model's to settle.
-    if (counted) {
-        const int own = counts[*Describe(*counted).detectionPlace];
-        int lead = std::numeric_limits<int>::max();
-        for (std::size_t i = 0; i < counts.size(); ++i) {
-            const Encoding encoding = DetectedEncodings()[i].encoding;
-            if (encoding != *counted && encoding != Encoding::U) {
-                lead = std::min(lead, own - counts[i]);
-            }
-        }
-        if (lead >= kClearLead) {
-            return counted;
-        }
-    }
-    // Bytes that read as no Czech or Slovak in any encoding have none to find.
-    const Encoding plausible = MostPlausible(bytes).encoding;
-    if (!ReadsAsCzechOrSlovak(bytes, plausible)) {
-        return std::nullopt;
-    }
-    return plausible;
+    return JudgeEncoding(counts, bytes, textGoesOn).choice;
 }
 
 bool HoldsBinary(std::span<const std::uint8_t> bytes) {
@@ -283,7 +299,7 @@ namespace {
 
 // Detection over `start`, the first kDetectionBytes of a text and one byte more when
 // it goes on.
-Detection DetectIn(std::span<const std::uint8_t> start) {
+Detection DetectIn(std::span<const std::uint8_t> start, EncodingSet candidates) {
     const std::size_t n = start.size();
     const std::span<const std::uint8_t> bytes = start.first(std::min(n, kDetectionBytes));
     Detection detection;
@@ -293,12 +309,10 @@ Detection DetectIn(std::span<const std::uint8_t> start) {
     detection.asciiStart = IsPlainAscii(bytes);
     if (!detection.binary) {
         detection.lineEnds = FindLineEnds(bytes);
-        detection.choice = ChooseEncoding(detection.counts, bytes, n > kDetectionBytes);
-        if (detection.choice) {
-            detection.confidence = *detection.choice == Encoding::U
-                                       ? 100 // bytes above 0x7F that hold together as UTF-8
-                                       : Confidence(bytes, *detection.choice);
-        }
+        const Judgement judgement =
+            JudgeEncoding(detection.counts, bytes, n > kDetectionBytes, candidates);
+        detection.choice = judgement.choice;
+        detection.confidence = judgement.confidence;
     }
     detection.status = DetectionStatusText(detection.counts);
     return detection;
@@ -306,21 +320,22 @@ Detection DetectIn(std::span<const std::uint8_t> start) {
 
 } // namespace
 
-Detection DetectStart(File& file) {
+Detection DetectStart(File& file, EncodingSet candidates) {
     // One byte more tells whether the text goes on beyond the bytes examined.
     std::array<std::uint8_t, kDetectionBytes + 1> buffer{};
     const std::size_t n = file.Read(buffer.data(), buffer.size());
     file.Unread(buffer.data(), n);
-    return DetectIn({buffer.data(), n});
+    return DetectIn({buffer.data(), n}, candidates);
 }
 
-Detection DetectDbaseTable(const File& file) {
+Detection DetectDbaseTable(const File& file, EncodingSet candidates) {
     const std::vector<std::uint8_t> text = DbaseText(file, kDetectionBytes + 1);
-    Detection detection = DetectIn(text);
+    Detection detection = DetectIn(text, candidates);
     // Where the text tells nothing, the language driver byte may: plain ASCII reads the
     // same in all, and the byte names the encoding that the letters should be in.
     if (!detection.choice && !detection.binary) {
-        if (const std::optional<Encoding> named = DbaseDriverEncoding(file)) {
+        if (const std::optional<Encoding> named = DbaseDriverEncoding(file);
+            named && (candidates & EncodingBit(*named)) != 0) {
             detection.choice = named;
             detection.confidence = detection.asciiStart ? 100 : Confidence(text, *named);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Plausibility.h"
 #include "kernels/Encodings.h"
 #include "kernels/LineEnds.h"
 #include "tools/File.h"
@@ -35,14 +36,25 @@ std::optional<Encoding> CountedEncoding(const DetectionCounts& counts,
                                         std::span<const std::uint8_t> bytes,
                                         bool textGoesOn = false);
 
-// How far the counted choice's count must lead every other for the choice to stand:
-// on short samples the model chooses better than any smaller lead (bench/detection).
-inline constexpr int kClearLead = 5;
+// What detection makes of a text: the encoding it is read in, if any, and how sure
+// that is, in percent: of the answers given with a certainty of N or more, at least N %
+// are right (bench/detection).
+struct Judgement {
+    std::optional<Encoding> choice;
+    int confidence = 0;
+};
 
-// The encoding detection chooses: the counted one where it is UTF-8 or its count leads
-// every other 8-bit count by kClearLead or more; otherwise, for bytes not plain ASCII,
-// the 8-bit encoding in which they read as the most plausible Czech or Slovak, unless
-// even there most bytes above 0x7F are no letters or punctuation of the two languages.
+// The certainty below which the `A` codes refuse to convert.
+inline constexpr int kDefaultMinConfidence = 90;
+
+// UTF-8 with certainty 100 when the bytes hold a byte above 0x7F and are valid UTF-8;
+// otherwise the 8-bit encoding in which they read as the most plausible text of
+// Czech, Slovak or one of the other languages written in these encodings, unless in
+// none of them they read as plausible text. Only `candidates` are chosen among.
+Judgement JudgeEncoding(const DetectionCounts& counts, std::span<const std::uint8_t> bytes,
+                        bool textGoesOn = false, EncodingSet candidates = kAnyEncoding);
+
+// JudgeEncoding's choice.
 std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
                                        std::span<const std::uint8_t> bytes,
                                        bool textGoesOn = false);
@@ -92,9 +104,9 @@ struct Detection {
 };
 
 // Examines the start of an open file or stream and puts the bytes back, so that a
-// conversion reads them after all. A NUL byte among them makes it binary. Throws
-// FileError when the read fails.
-Detection DetectStart(File& file);
+// conversion reads them after all; only `candidates` are chosen among. A NUL byte among them makes
+// it binary. Throws FileError when the read fails.
+Detection DetectStart(File& file, EncodingSet candidates = kAnyEncoding);
 
 // Examines the start of a file (its first kBinaryCheckBytes for a NUL byte). A file
 // that cannot be opened (or is no regular file) gives `opened` false; a read that
@@ -104,7 +116,7 @@ Detection DetectFileEncoding(const std::string& fileName);
 // Detection for the dBASE table open as `file`: over the text of its character
 // fields, not its header and numbers; where that finds nothing, the encoding its
 // language driver byte names, if one of ours (DbaseDriverEncoding). Throws FileError.
-Detection DetectDbaseTable(const File& file);
+Detection DetectDbaseTable(const File& file, EncodingSet candidates = kAnyEncoding);
 
 // The warnings the window shows when detection cannot open the file or finds nothing.
 std::string CannotOpenForDetectionMessage(std::string_view fileName);

@@ -3,12 +3,13 @@
 #include <array>
 #include <cstddef>
 
-// The characters of a text as the language model of Czech and Slovak tells them apart:
-// each letter of the two languages (the 26 of ASCII and the 20 accented ones, either
-// case), the edge of a word (a space, a digit, ASCII punctuation), punctuation beyond
-// ASCII by the side of a word it may touch (which a wrong reading of letters often
-// gives, inside a word), and everything else as foreign (a letter of another language,
-// a box drawing, a control).
+// The characters of a text as the language models tell them apart: each letter of
+// Czech and Slovak (the 26 of ASCII and the 20 accented ones, either case) and of the
+// other languages written in the same encodings (Polish, Hungarian, German, Slovenian,
+// Croatian, Romanian), the edge of a word (a space, a digit, ASCII punctuation),
+// punctuation beyond ASCII by the side of a word it may touch (which a wrong reading
+// of letters often gives, inside a word), and everything else as foreign (a letter of
+// no such language, a box drawing, a control).
 namespace morvex {
 
 inline constexpr std::array<char32_t, 20> kAccentedLower = {
@@ -17,6 +18,18 @@ inline constexpr std::array<char32_t, 20> kAccentedLower = {
 inline constexpr std::array<char32_t, 20> kAccentedUpper = {
     U'Á', U'Ä', U'Č', U'Ď', U'É', U'Ě', U'Í', U'Ĺ', U'Ľ', U'Ň',
     U'Ó', U'Ô', U'Ŕ', U'Ř', U'Š', U'Ť', U'Ú', U'Ů', U'Ý', U'Ž'};
+// The letters of the other languages that Czech and Slovak lack. Romanian's s and t
+// with a comma below are one letter with their older forms with a cedilla, which are
+// what the 8-bit encodings hold.
+inline constexpr std::array<char32_t, 19> kOtherLower = {U'ą', U'ć', U'ę', U'ł', U'ń', U'ś', U'ź',
+                                                         U'ż', U'ö', U'ü', U'ő', U'ű', U'ß', U'đ',
+                                                         U'ă', U'â', U'î', U'ș', U'ț'};
+inline constexpr std::array<char32_t, 19> kOtherUpper = {U'Ą', U'Ć', U'Ę', U'Ł', U'Ń', U'Ś', U'Ź',
+                                                         U'Ż', U'Ö', U'Ü', U'Ő', U'Ű', U'ẞ', U'Đ',
+                                                         U'Ă', U'Â', U'Î', U'Ș', U'Ț'};
+inline constexpr std::array<char32_t, 4> kCedillaForms = {U'ş', U'ţ', U'Ş', U'Ţ'};
+inline constexpr std::array<char32_t, 4> kCommaForms = {U'ș', U'ț', U'Ș', U'Ț'};
+
 // Punctuation and signs beyond ASCII that Czech and Slovak texts use, by the side of a
 // word they may touch: opening quotation marks before a letter, closing ones and the
 // ellipsis after it, guillemets on either side, the rest (dashes, the no-break space,
@@ -29,7 +42,8 @@ inline constexpr std::array<char32_t, 14> kStandalone = {
     U'–', U'—', U'\u00A0', U'§', U'°', U'€', U'‰', U'•', U'×', U'÷', U'±', U'©', U'®', U'™'};
 
 inline constexpr int kAsciiLetters = 26;
-inline constexpr int kEdgeSymbol = kAsciiLetters + static_cast<int>(kAccentedLower.size());
+inline constexpr int kCzechLetters = kAsciiLetters + static_cast<int>(kAccentedLower.size());
+inline constexpr int kEdgeSymbol = kCzechLetters + static_cast<int>(kOtherLower.size());
 inline constexpr int kOpeningSymbol = kEdgeSymbol + 1;
 inline constexpr int kClosingSymbol = kOpeningSymbol + 1;
 inline constexpr int kEitherSideSymbol = kClosingSymbol + 1;
@@ -54,6 +68,16 @@ constexpr int LetterSymbol(char32_t c) {
     for (std::size_t i = 0; i < kAccentedLower.size(); ++i) {
         if (c == kAccentedLower[i] || c == kAccentedUpper[i]) {
             return kAsciiLetters + static_cast<int>(i);
+        }
+    }
+    for (std::size_t i = 0; i < kCedillaForms.size(); ++i) {
+        if (c == kCedillaForms[i]) {
+            c = kCommaForms[i];
+        }
+    }
+    for (std::size_t i = 0; i < kOtherLower.size(); ++i) {
+        if (c == kOtherLower[i] || c == kOtherUpper[i]) {
+            return kCzechLetters + static_cast<int>(i);
         }
     }
     const auto among = [c](const auto& marks) {

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
-#include <optional>
 
 namespace morvex {
 
@@ -34,6 +32,17 @@ const std::array<SymbolTable, kEncodings.size()>& Symbols() {
     return tables;
 }
 
+// Noise, bytes above 0x7F that are no text: how a pair with a character of one scores,
+// and what it costs a text where one of its pairs is less likely than that (a table of
+// letters, a word of another language, a typo): no more than noise twice over.
+constexpr std::int32_t kNoisePair = -600;
+constexpr std::int32_t kStray = -600;
+constexpr int kLongestRun = 4;
+// How many hundredths of the natural logarithm of the odds make a factor e of them in
+// the certainty: the models' scores overstate the odds, as neighbouring pairs are not
+// independent (bench/detection).
+constexpr double kOddsScale = 300;
+
 template <typename Each> void ForEachCandidate(Each each) {
     for (const EncodingInfo& info : DetectedEncodings()) {
         if (IsEightBit(info)) {
@@ -42,8 +51,8 @@ template <typename Each> void ForEachCandidate(Each each) {
     }
 }
 
-// True when the bytes read as the same characters in both encodings: choosing either
-// gives the right text.
+} // namespace
+
 bool ReadAlike(std::span<const std::uint8_t> bytes, Encoding one, Encoding other) {
     const CodePage& first = *Describe(one).codePage;
     const CodePage& second = *Describe(other).codePage;
@@ -52,63 +61,87 @@ bool ReadAlike(std::span<const std::uint8_t> bytes, Encoding one, Encoding other
     });
 }
 
-} // namespace
-
-std::int64_t Plausibility(std::span<const std::uint8_t> bytes, Encoding encoding) {
+Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
     const SymbolTable& symbols = Symbols()[static_cast<std::size_t>(encoding)];
-    std::int64_t score = 0;
-    int previous = kEdgeSymbol;
+    // Every language at once: the scores of a pair lie side by side. Only the pairs
+    // with a character of a high byte are scored: the others read alike in every
+    // encoding.
+    std::array<std::int32_t, kLanguages> high{};
+    std::array<std::int32_t, kLanguages> againstNoise{};
+    std::size_t highPairs = 0;
+    std::size_t previous = kEdgeSymbol;
+    bool previousHigh = false;
+    // A high byte that follows two of its own tells nothing more: no letter of these
+    // languages stands three times in a row, and a line of dashes or of one byte
+    // repeated is no text to read either way. Nor does one that follows four other high
+    // bytes: no word of these languages holds five letters beyond ASCII in a row, and a
+    // longer run is a list of letters, a frame of box drawing or another script.
+    std::uint16_t lastTwo = 0;
+    int run = 0;
     for (const std::uint8_t byte : bytes) {
-        const int symbol = symbols[byte];
-        score += kLetterPairScores[static_cast<std::size_t>(previous) * kLetterSymbols + symbol];
+        const bool isHigh = byte >= 0x80;
+        const auto twice = static_cast<std::uint16_t>(byte << 8 | byte);
+        run = isHigh ? run + 1 : 0;
+        if (isHigh && (lastTwo == twice || run > kLongestRun)) {
+            continue;
+        }
+        lastTwo = static_cast<std::uint16_t>(lastTwo << 8 | byte);
+        const std::size_t symbol = symbols[byte];
+        if (previousHigh || isHigh) {
+            const std::int16_t* pair =
+                &kLetterPairScores[(previous * kLetterSymbols + symbol) * kLanguages];
+            for (std::size_t language = 0; language < kLanguages; ++language) {
+                high[language] += pair[language];
+                againstNoise[language] += std::max(pair[language] - kNoisePair, kStray);
+            }
+            ++highPairs;
+        }
         previous = symbol;
+        previousHigh = isHigh;
     }
-    return score;
+    // The language is the one the encoding's characters read best in.
+    std::size_t best = 0;
+    for (std::size_t language = 1; language < kLanguages; ++language) {
+        if (high[language] > high[best]) {
+            best = language;
+        }
+    }
+    return {high[best], againstNoise[best], highPairs, best};
 }
 
-Plausible MostPlausible(std::span<const std::uint8_t> bytes) {
-    std::optional<Encoding> best;
-    std::int64_t bestScore = std::numeric_limits<std::int64_t>::min();
-    std::int64_t secondScore = std::numeric_limits<std::int64_t>::min();
+Readings ReadInEach(std::span<const std::uint8_t> bytes, EncodingSet candidates) {
+    Readings readings;
     ForEachCandidate([&](Encoding encoding) {
-        const std::int64_t score = Plausibility(bytes, encoding);
-        if (!best || score > bestScore) {
-            secondScore = bestScore;
-            bestScore = score;
-            best = encoding;
-        } else if (score > secondScore) {
-            secondScore = score;
+        if ((candidates & EncodingBit(encoding)) != 0) {
+            readings[static_cast<std::size_t>(encoding)] = ReadIn(bytes, encoding);
         }
     });
-    return {*best, bestScore - secondScore};
+    return readings;
 }
 
-bool ReadsAsCzechOrSlovak(std::span<const std::uint8_t> bytes, Encoding encoding) {
-    const SymbolTable& symbols = Symbols()[static_cast<std::size_t>(encoding)];
-    std::size_t high = 0;
-    std::size_t foreign = 0;
-    for (const std::uint8_t byte : bytes) {
-        if (byte >= 0x80) {
-            ++high;
-            foreign += symbols[byte] == kForeignSymbol ? 1 : 0;
-        }
+int Confidence(std::span<const std::uint8_t> bytes, const Readings& readings, Encoding choice) {
+    const Reading& chosen = *readings[static_cast<std::size_t>(choice)];
+    if (chosen.highPairs == 0) {
+        return 100; // plain ASCII reads alike in every encoding
     }
-    return 2 * foreign < high;
-}
-
-int Confidence(std::span<const std::uint8_t> bytes, Encoding choice) {
-    const std::int64_t chosen = Plausibility(bytes, choice);
-    std::int64_t other = std::numeric_limits<std::int64_t>::min();
+    // The lead over noise, and over the most plausible reading that gives another text.
+    std::int64_t lead = chosen.againstNoise;
+    if (lead < 0) {
+        return 0;
+    }
     ForEachCandidate([&](Encoding encoding) {
-        if (!ReadAlike(bytes, encoding, choice)) {
-            other = std::max(other, Plausibility(bytes, encoding));
+        const std::optional<Reading>& other = readings[static_cast<std::size_t>(encoding)];
+        if (other && !ReadAlike(bytes, encoding, choice)) {
+            lead = std::min(lead, chosen.highScore - other->highScore);
         }
     });
-    if (other == std::numeric_limits<std::int64_t>::min()) {
-        return 100; // every encoding reads the bytes alike
-    }
-    const double odds = static_cast<double>(chosen - other) / 100; // natural log of the odds
-    return static_cast<int>(std::lround(100 / (1 + std::exp(-std::clamp(odds, -50.0, 50.0)))));
+    const double odds = static_cast<double>(lead) / kOddsScale;
+    // Rounded down: 100 only where the odds are beyond doubt.
+    return static_cast<int>(std::floor(100 / (1 + std::exp(-std::clamp(odds, -50.0, 50.0)))));
+}
+
+int Confidence(std::span<const std::uint8_t> bytes, Encoding choice, EncodingSet candidates) {
+    return Confidence(bytes, ReadInEach(bytes, candidates | EncodingBit(choice)), choice);
 }
 
 } // namespace morvex

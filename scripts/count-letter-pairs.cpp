@@ -1,8 +1,8 @@
-// Reads words, one a line in UTF-8, and writes the language model of Czech and Slovak
-// as a C++ header: for each pair of letter symbols (jobs/LetterSymbols.h), 100 times
-// the natural logarithm of the chance that the second follows the first, the edge of
-// a word before its first letter and after its last. Built and run by
-// scripts/generate-language-model.
+// Reads the words of each language, one a line in UTF-8, and writes the language
+// models as a C++ header: for each pair of letter symbols (jobs/LetterSymbols.h) and
+// each language, 100 times the natural logarithm of the chance that the second follows
+// the first, the edge of a word before its first letter and after its last. Built and
+// run by scripts/generate-language-model.
 
 #include "jobs/LetterSymbols.h"
 
@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,11 +34,16 @@ template <typename Each> void ForEachCharacter(const std::string& line, Each eac
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+using Scores = std::array<std::array<long, morvex::kLetterSymbols>, morvex::kLetterSymbols>;
+
+// The model of one language from its words, read from `words`.
+Scores CountPairs(std::istream& words) {
     using morvex::kLetterSymbols;
     std::array<std::array<double, kLetterSymbols>, kLetterSymbols> counts{};
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (std::getline(words, line)) {
         int previous = morvex::kEdgeSymbol;
         ForEachCharacter(line, [&](char32_t c) {
             const int symbol = morvex::LetterSymbol(c);
@@ -45,32 +52,47 @@ int main(int argc, char** argv) {
         });
         counts[previous][morvex::kEdgeSymbol] += 1;
     }
-    // Half a pair for each pair never seen: rare, not impossible. A foreign character,
-    // which no word holds, costs more than any letter could: each pair with one scores
-    // twice the least likely pair of letters.
-    constexpr double kUnseen = 0.5;
-    std::array<std::array<long, kLetterSymbols>, kLetterSymbols> scores{};
+    // A pair never seen is rare, not impossible: each row is mixed with how often its
+    // second symbol comes at all, worth kPrior pairs. A letter the language does not
+    // use is then as unlikely after any symbol, itself too. A foreign character, which
+    // no word holds, costs more than any letter could: each pair with one scores twice
+    // the least likely pair of letters.
+    constexpr double kPrior = 0.5 * kLetterSymbols;
+    std::array<double, kLetterSymbols> alone{};
+    double all = 0;
+    for (int a = 0; a < kLetterSymbols; ++a) {
+        for (int b = 0; b < kLetterSymbols; ++b) {
+            alone[b] += counts[a][b];
+            all += counts[a][b];
+        }
+    }
+    Scores scores{};
     long least = 0;
     for (int a = 0; a < kLetterSymbols; ++a) {
         double total = 0;
         for (int b = 0; b < kLetterSymbols; ++b) {
-            total += counts[a][b] + kUnseen;
+            total += counts[a][b];
         }
         for (int b = 0; b < kLetterSymbols; ++b) {
-            scores[a][b] = std::lround(100 * std::log((counts[a][b] + kUnseen) / total));
+            const double prior = (alone[b] + 0.5) / (all + 0.5 * kLetterSymbols);
+            scores[a][b] =
+                std::lround(100 * std::log((counts[a][b] + kPrior * prior) / (total + kPrior)));
             if (a < morvex::kEdgeSymbol && b < morvex::kEdgeSymbol) {
                 least = std::min(least, scores[a][b]);
             }
         }
     }
-    // Punctuation beyond ASCII, which word lists lack: beside a space, other punctuation
-    // or a letter on the side it may touch, as likely as one of three; touching a letter
-    // on another side, as one of 20,000 (most likely a letter read in the wrong
-    // encoding). Guillemets open and close either way round: beside a letter on either
-    // side, one of 2,000.
+    // Punctuation beyond ASCII, which word lists lack: beside a space or a letter on the
+    // side it may touch, as likely as one of three; touching a letter on another side,
+    // as one of 20,000 (most likely a letter read in the wrong encoding). Guillemets
+    // open and close either way round: beside a letter on either side, one of 2,000. So
+    // is such punctuation touching another ("…“"): a run of it is no text.
     const long near = std::lround(100 * std::log(1.0 / 3));
     const long far = std::lround(100 * std::log(1.0 / 20000));
     const long either = std::lround(100 * std::log(1.0 / 2000));
+    const auto punctuation = [](int symbol) {
+        return symbol >= morvex::kOpeningSymbol && symbol <= morvex::kStandaloneSymbol;
+    };
     for (int other = 0; other < kLetterSymbols; ++other) {
         const bool letter = other < morvex::kEdgeSymbol;
         scores[other][morvex::kOpeningSymbol] = letter ? far : near; // a letter before it
@@ -82,22 +104,48 @@ int main(int argc, char** argv) {
         scores[other][morvex::kStandaloneSymbol] = letter ? far : near;
         scores[morvex::kStandaloneSymbol][other] = letter ? far : near;
     }
+    for (int one = 0; one < kLetterSymbols; ++one) {
+        for (int other = 0; other < kLetterSymbols; ++other) {
+            if (punctuation(one) && punctuation(other)) {
+                scores[one][other] = either;
+            }
+        }
+    }
     for (int other = 0; other < kLetterSymbols; ++other) {
         scores[other][morvex::kForeignSymbol] = 2 * least;
         scores[morvex::kForeignSymbol][other] = 2 * least;
     }
+    return scores;
+}
+
+} // namespace
+
+// count-letter-pairs DESCRIPTION LANGUAGES WORDS...: a file of words for each language,
+// in the order LANGUAGES names them.
+int main(int argc, char** argv) {
+    std::vector<Scores> languages;
+    for (int i = 3; i < argc; ++i) {
+        std::ifstream words(argv[i]);
+        languages.push_back(CountPairs(words));
+    }
     std::printf("// Generated by scripts/generate-language-model from %s: do not edit.\n"
                 "#pragma once\n\n#include \"LetterSymbols.h\"\n\n#include <array>\n"
                 "#include <cstdint>\n\nnamespace morvex {\n\n"
+                "// The languages of the model, in the order of its scores: %s.\n"
+                "inline constexpr std::size_t kLanguages = %zu;\n"
+                "inline constexpr std::size_t kModelScores = kLanguages * kLetterPairs;\n\n"
                 "// 100 times the natural logarithm of the chance that symbol b follows symbol a\n"
-                "// in a Czech or Slovak word, at [a * kLetterSymbols + b].\n"
-                "inline constexpr std::array<std::int16_t, kLetterPairs> kLetterPairScores = {\n",
-                argc > 1 ? argv[1] : "word lists");
-    for (const auto& row : scores) {
-        for (const long score : row) {
-            std::printf(" %ld,", score);
+                "// in a word of each language, at [(a * kLetterSymbols + b) * kLanguages +\n"
+                "// language].\n"
+                "inline constexpr std::array<std::int16_t, kModelScores> kLetterPairScores = {\n",
+                argc > 1 ? argv[1] : "word lists", argc > 2 ? argv[2] : "", languages.size());
+    for (int a = 0; a < morvex::kLetterSymbols; ++a) {
+        for (int b = 0; b < morvex::kLetterSymbols; ++b) {
+            for (const Scores& scores : languages) {
+                std::printf(" %ld,", scores[a][b]);
+            }
+            std::printf("\n");
         }
-        std::printf("\n");
     }
     std::printf("};\n\n} // namespace morvex\n");
 }

@@ -449,7 +449,7 @@ TEST_F(Cli, DetectNamesTheEncodingOfEachFile) {
     test::RunResult found = RunProgram({kMorvex, "--detect", dir / "w.txt"});
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(found.out, dir / "w.txt" +
-                             ": WINDOWS 1250, jistota 100 %; bez konců řádků; Autodetekce: "
+                             ": WINDOWS 1250, jistota 99 %; bez konců řádků; Autodetekce: "
                              "kameník-0 latin 852-0 "
                              "win 1250-2 iso 8859_2-0 KOI8-0 mac-0 utf8-0\n");
     // Plain ASCII is an answer of its own; line ends and a byte-order mark are told.

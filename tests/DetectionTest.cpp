@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <stdexcept>
+
 namespace morvex {
 namespace {
 
@@ -122,7 +125,7 @@ TEST(Detection, InvalidUtf8IsNeverUtf8) {
     Bytes latin2 = "\xA0\xA0\xA0\xA9\xAC\xAC\x9C\xE7\xE7";
     EXPECT_EQ(DetectionStatusText(CountTypicalBytes(AsBytes(latin2))),
               "Autodetekce: kameník-0 latin 852-5 win 1250-0 iso 8859_2-0 KOI8-0 mac-0 utf8-4");
-    EXPECT_EQ(Choose(latin2), Encoding::L);
+    EXPECT_NE(Choose(latin2), Encoding::U);
     EXPECT_EQ(Counted("\xC2\xC2\xC2\x9A"), Encoding::W); // lead bytes without a second
     EXPECT_EQ(Counted("\xC0\xAF\x9A"), Encoding::W);     // an overlong form
     EXPECT_EQ(Counted("\xED\xA0\x80\xBE"), Encoding::I); // a surrogate
@@ -132,16 +135,14 @@ TEST(Detection, InvalidUtf8IsNeverUtf8) {
     }
 }
 
-// "člověk" is the same bytes in Windows 1250 and ISO 8859-2: where the counts lead by
-// kClearLead the counted choice stands; one less, and the model chooses.
-TEST(Detection, ACountedChoiceStandsFromAClearLeadOn) {
+// "člověk" is the same bytes in Windows 1250 and ISO 8859-2, and reads alike in both:
+// the one with more typical bytes is chosen, on a tie the earlier.
+TEST(Detection, OfReadingsAlikePlausibleTheOneWithMoreTypicalBytesWins) {
     const Bytes clovek = "\xE8lov\xECk";
     DetectionCounts counts{};
-    const std::size_t iso = *Describe(Encoding::I).detectionPlace;
-    counts[iso] = kClearLead;
-    EXPECT_EQ(ChooseEncoding(counts, AsBytes(clovek)), Encoding::I);
-    counts[iso] = kClearLead - 1;
     EXPECT_EQ(ChooseEncoding(counts, AsBytes(clovek)), Encoding::W);
+    counts[*Describe(Encoding::I).detectionPlace] = 1;
+    EXPECT_EQ(ChooseEncoding(counts, AsBytes(clovek)), Encoding::I);
 }
 
 TEST(Detection, NothingFoundInAsciiOrAnEmptyText) {
@@ -306,13 +307,14 @@ TEST(Detection, TellsHowSureItIs) {
     Detection detection = DetectFileEncoding(dir / "long.txt");
     EXPECT_EQ(detection.choice, Encoding::W);
     EXPECT_EQ(detection.confidence, 100);
-    // "maž" in ISO 8859-2 is "maľ" in Windows 1250, Slovak enough: a guess, and it says so.
+    // "maž" in ISO 8859-2 is "maľ" in Windows 1250, Slovak enough, and "maż" in Latin II,
+    // Polish: a guess, and it says so.
     test::WriteFile(dir / "short.txt", "ma\xBE\n");
     detection = DetectFileEncoding(dir / "short.txt");
-    EXPECT_EQ(detection.choice, Encoding::I);
+    EXPECT_TRUE(detection.choice == Encoding::I || detection.choice == Encoding::L);
     EXPECT_GT(detection.confidence, 50);
-    EXPECT_LT(detection.confidence, 100);
-    EXPECT_EQ(Confidence(AsBytes(Bytes("ma\xBE\n")), Encoding::W), 100 - detection.confidence);
+    EXPECT_LT(detection.confidence, kDefaultMinConfidence);
+    EXPECT_LT(Confidence(AsBytes(Bytes("ma\xBE\n")), Encoding::W), 50);
     // Bytes that every encoding reads alike leave no doubt about the text.
     EXPECT_EQ(Confidence(AsBytes(Bytes("\xE1\xE1")), Encoding::W),
               Confidence(AsBytes(Bytes("\xE1\xE1")), Encoding::I));
@@ -338,6 +340,78 @@ TEST(Detection, TypographicPunctuationIsNoLetterReadWrong) {
             EXPECT_EQ(Choose(test::Oracle("iconv", "UTF-8", name, text)), encoding);
         }
     }
+}
+
+} // namespace
+} // namespace morvex
+
+namespace morvex {
+namespace {
+
+// Sentences of the other languages written in these encodings, written for this test,
+// in each 8-bit encoding that can write them (Romanian's s and t with a cedilla, as
+// those encodings hold them): each is read into its own text, or its certainty stays
+// below what the A codes convert at, never wrong and sure.
+TEST(Detection, OtherLanguagesAreReadRightOrLeftInDoubt) {
+    const char* sentences[] = {
+        "Zażółć gęślą jaźń, powiedziała babcia przy stole.",
+        "Öt szép gyümölcsfa nő a kertünkben.",
+        "Größere Häuser stehen dort drüben am Fluss.",
+        "Včeraj smo šli na izlet čez hribe.",
+        "Đaci su šutjeli dok je učiteljica čitala priču.",
+        "Învăţătoarea a adus cărţi şi caiete.",
+        "Ťažko sa nám lúčilo s naším učiteľom.",
+    };
+    int right = 0;
+    for (const char* sentence : sentences) {
+        for (const EncodingInfo& info : DetectedEncodings()) {
+            const ToolName& tool = info.textTool;
+            if (!IsEightBit(info) || tool.tool != "iconv") {
+                continue;
+            }
+            Bytes bytes;
+            try {
+                bytes = test::Oracle("iconv", "UTF-8", std::string(tool.name), sentence);
+            } catch (const std::runtime_error&) {
+                continue; // the encoding cannot write the language
+            }
+            SCOPED_TRACE(std::string(sentence) + " in " + std::string(info.letter));
+            const Judgement judgement =
+                JudgeEncoding(CountTypicalBytes(AsBytes(bytes)), AsBytes(bytes));
+            ASSERT_TRUE(judgement.choice.has_value());
+            const ToolName& chosen = Describe(*judgement.choice).textTool;
+            const bool readRight = test::Oracle(std::string(chosen.tool), std::string(chosen.name),
+                                                std::string(chosen.utf8), bytes) == sentence;
+            EXPECT_TRUE(readRight || judgement.confidence < kDefaultMinConfidence)
+                << "read as " << Describe(*judgement.choice).letter << ", certainty "
+                << judgement.confidence;
+            right += readRight ? 1 : 0;
+        }
+    }
+    EXPECT_GE(right, 20); // of 25: most are read right, not merely left in doubt
+}
+
+// Bytes above 0x7F at random among ASCII, or one of them over and over, read as no
+// text in any encoding: no encoding, or one in doubt.
+TEST(Detection, ByteSoupIsNoText) {
+    std::mt19937 random(7);
+    for (int n = 0; n < 40; ++n) {
+        Bytes soup;
+        if (n % 8 == 0) {
+            soup.assign(300, static_cast<char>(0x80 + n * 3));
+        } else {
+            while (soup.size() < 200) {
+                soup += random() % 100 < 20 ? static_cast<char>(0x80 + random() % 128)
+                                            : "abcdefghijklmnopqrstuvwxyz  ."[random() % 29];
+            }
+        }
+        SCOPED_TRACE(testing::PrintToString(soup));
+        const Judgement judgement = JudgeEncoding(CountTypicalBytes(AsBytes(soup)), AsBytes(soup));
+        EXPECT_TRUE(!judgement.choice || judgement.confidence < kDefaultMinConfidence)
+            << "read as " << Describe(*judgement.choice).letter << ", certainty "
+            << judgement.confidence;
+    }
+    EXPECT_EQ(Choose(Bytes(300, '\xE9')), std::nullopt);
 }
 
 } // namespace

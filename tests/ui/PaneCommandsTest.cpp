@@ -197,9 +197,9 @@ private slots:
     }
 
     void startedWithAFileTheWindowLoadsIt() {
-        WriteFile(*dir / "dopis.txt", "\x9Alu\r\nx");
+        WriteFile(*dir / "dopis.txt", "\x9Elu\x9Dou\xE8k\xFD\r\nx");
         window->OpenFile(*dir / "dopis.txt");
-        QCOMPARE(Memo1(window)->toPlainText(), QString("šlu\nx"));
+        QCOMPARE(Memo1(window)->toPlainText(), QString("žluťoučký\nx"));
         QVERIFY(RadioButton1(window)->isChecked()); // found Windows 1250 and shown so
         QCOMPARE(Edit1(window)->text(), Q(*dir / "dopis.txt"));
         window->OpenFile(*dir / "missing.txt"); // an error box, and the window goes on

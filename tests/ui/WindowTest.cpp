@@ -182,7 +182,14 @@ private slots:
 
     void twoWindowsConvertingTheirPanesAtOnceKeepTheirOwnTexts() {
         // Each window converts on its own worker thread, both at once.
-        const QString first = WindowsText(Bytes(std::size_t{5} * 31440, '\x9A'));
+        // "žluťoučký kůň " over and over, in Windows 1250 and in Latin II.
+        Bytes windows;
+        Bytes latin2;
+        for (int i = 0; i < 11229; ++i) {
+            windows += "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 ";
+            latin2 += "\xA7lu\x9Cou\x9Fk\xEC k\x85\xE5 ";
+        }
+        const QString first = WindowsText(windows);
         const QString second = kLetters;
         TForm1 other(*desktop, {});
         Memo1(window)->setPlainText(first);
@@ -196,7 +203,7 @@ private slots:
         other.WaitForRun();
         QCOMPARE(Memo2(window)->toPlainText(), first);
         QCOMPARE(Memo2(&other)->toPlainText(), second);
-        QCOMPARE(window->PaneBytes(Memo2(window)), Bytes(std::size_t{5} * 31440, '\xE7'));
+        QCOMPARE(window->PaneBytes(Memo2(window)), latin2);
         QVERIFY(desktop->messages.empty());
     }
 
