@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,15 @@ std::vector<const EncodingInfo*> SourcesFirst() {
 }
 
 // "AW, AL, ...": the codes that detect their source, one per target.
+// "W, L, I, K, K8, M, U": the encodings detection tells apart, as --from takes them.
+std::string DetectedLetters() {
+    std::string letters;
+    for (const EncodingInfo& info : DetectedEncodings()) {
+        letters += (letters.empty() ? "" : ", ") + std::string(info.letter);
+    }
+    return letters;
+}
+
 std::string DetectingCodes() {
     std::string codes;
     for (const EncodingInfo* target : SourcesFirst()) {
@@ -141,6 +151,10 @@ void PrintUsage(std::FILE* stream) {
         "  --strict           z UTF-8 odmítnout soubor se znakem, který cílové kódování\n"
         "                     nemá, nebo s bajtem, který není UTF-8 (jinak zůstanou\n"
         "                     beze změny a ohlásí se jejich počet a místo prvního)\n"
+        "Volby autodetekce (kódy A a --detect):\n"
+        "  --from=W,L,...     vybírat jen z těchto kódování (W, L, I, K, K8, M, U)\n"
+        "  --min-confidence=N  jistota v %%, pod kterou kódy A soubor odmítnou\n"
+        "                     (\"kódování nejisté\") a --detect ji ohlásí; výchozí %d\n"
         "Další volby:\n"
         "  -q, --quiet        hlásit jen chyby a odmítnuté soubory\n"
         "  -v, --verbose      řádek o každém souboru: převeden, beze změny, přeskočen;\n"
@@ -152,6 +166,10 @@ void PrintUsage(std::FILE* stream) {
         "%.*s%s\n"
         "Zdroj A (%s) zjistí kódování každého souboru\n"
         "autodetekcí; soubor už v cílovém kódování nebo v čistém ASCII zůstane, jak je.\n"
+        "Autodetekce čte text jako češtinu, slovenštinu, polštinu, maďarštinu, němčinu,\n"
+        "slovinštinu, chorvatštinu nebo rumunštinu. Jistota N %% znamená, že z odpovědí\n"
+        "s jistotou N %% a vyšší je na zkušebních textech správných nejméně N %%; text,\n"
+        "který v žádném kódování nedává smysl, nemá kódování žádné.\n"
         "Jméno, které existuje, platí přesně tak, jak je; jen jméno, které neexistuje\n"
         "a obsahuje *, ? nebo [, je maskou pro jména své složky.\n"
         "Cíl s příponou .DBF je tabulka dBASE: její hlavička se zkopíruje nepřevedená.\n"
@@ -161,10 +179,10 @@ void PrintUsage(std::FILE* stream) {
         "(binární, symbolický odkaz, podsložka bez -r, záloha, tabulka dBASE ve složce\n"
         "převáděné do UTF-8); 1 některý soubor nelze\n"
         "číst nebo zapsat, chybí nebo maska nic nenašla; 2 některý soubor odmítnut\n"
-        "(obsazené jméno zálohy, soubor .bak, dBASE do UTF-8, kódování nenalezeno,\n"
-        "deklaraci kódování nelze přepsat celou, znak mimo cíl s --strict)\n"
+        "(obsazené jméno zálohy, soubor .bak, dBASE do UTF-8, kódování nenalezeno či\n"
+        "nejisté, deklaraci kódování nelze přepsat celou, znak mimo cíl s --strict)\n"
         "a žádný neselhal, nebo neznámý kód či chybné parametry.\n",
-        static_cast<int>(codes.size()), codes.data(),
+        kDefaultMinConfidence, static_cast<int>(codes.size()), codes.data(),
         EncodingLetters(CharacterCount(codes)).c_str(), DetectingCodes().c_str());
 }
 
@@ -240,6 +258,13 @@ std::string_view LineEndsText(LineEnds ends) {
     return "bez konců řádků";
 }
 
+// "kódování nejisté: WINDOWS 1250, jistota 63 %": a choice of detection less sure than
+// the run asks, which it does not convert from.
+std::string UncertainText(Encoding choice, int confidence) {
+    return "kódování nejisté: " + std::string(Describe(choice).caption) + ", jistota " +
+           std::to_string(confidence) + " %";
+}
+
 // How much morvex tells about the files it passes over or converts.
 enum class Verbosity { Quiet, Normal, Verbose };
 
@@ -259,6 +284,8 @@ public:
 
     void Detected(const std::string& file, const Detection& detection) override {
         undetected_ = !detection.choice;
+        detected_ = detection.choice;
+        confidence_ = detection.confidence;
         binary_ = detection.binary;
         if (verbosity_ == Verbosity::Verbose) {
             // A table's records have no lines.
@@ -295,6 +322,9 @@ public:
             PrintAboutFile(file, kDeclarationCutMessage);
             break;
         case Refusal::NotConvertible: // told by KeptUnconverted, with its place
+            break;
+        case Refusal::Uncertain:
+            PrintAboutFile(file, UncertainText(*detected_, confidence_) + ", soubor nepřeveden");
             break;
         case Refusal::SameFile:
             PrintAboutFile(file, "cíl je zdrojový soubor, nic nezapsáno");
@@ -387,6 +417,8 @@ private:
     bool lineEndsOnly_ = false;
     bool undetected_ = false;
     bool binary_ = false;
+    std::optional<Encoding> detected_;
+    int confidence_ = 0;
     // What detection saw in each file until the file's end is told, for -v: a batch
     // tells it once its files are on the disk.
     using Seen = std::pair<std::optional<Encoding>, std::string>;
@@ -438,6 +470,11 @@ struct Arguments {
     bool keepDate = false;
     bool force = false;         // a file named on the command line is converted even if binary
     std::optional<LineEnd> eol; // --eol: every line end becomes this one
+    // Detection: the encodings it chooses among (--from) and the certainty below which
+    // an A code refuses, and --detect says it is in doubt (--min-confidence).
+    EncodingSet candidates = kAnyEncoding;
+    int minConfidence = kDefaultMinConfidence;
+    bool detectionTuned = false; // --from or --min-confidence given
     Verbosity verbosity = Verbosity::Normal;
     // As sed -i.bak and cstocs -i.bak: the whole name and .bak, so that dopis.txt and
     // dopis.htm, or FAKTURA.TXT and FAKTURA.DBF, never want the same backup.
@@ -522,6 +559,39 @@ Arguments Parse(std::span<const std::string> words) {
             } else {
                 Problem(arguments, "--eol chce lf nebo crlf, ne \"" + kind + "\"");
             }
+        } else if (word.starts_with("--min-confidence=")) {
+            const std::string number = word.substr(17);
+            int value = -1;
+            const auto [end, error] =
+                std::from_chars(number.data(), number.data() + number.size(), value);
+            if (error != std::errc() || end != number.data() + number.size() || value < 0 ||
+                value > 100) {
+                Problem(arguments,
+                        "--min-confidence chce číslo od 0 do 100, ne \"" + number + "\"");
+            }
+            arguments.minConfidence = value;
+            arguments.detectionTuned = true;
+        } else if (word.starts_with("--from=")) {
+            arguments.candidates = 0;
+            arguments.detectionTuned = true;
+            std::string_view list = std::string_view(word).substr(7);
+            while (true) {
+                const std::string_view letter = list.substr(0, list.find(','));
+                const auto found = std::ranges::find_if(kEncodings, [&](const EncodingInfo& info) {
+                    return info.detectionPlace && info.letter == letter;
+                });
+                if (found == kEncodings.end()) {
+                    Problem(arguments, "--from: \"" + std::string(letter) +
+                                           "\" není kódování, které autodetekce rozlišuje (" +
+                                           DetectedLetters() + ")");
+                    break;
+                }
+                arguments.candidates |= EncodingBit(found->encoding);
+                if (letter.size() == list.size()) {
+                    break;
+                }
+                list.remove_prefix(letter.size() + 1);
+            }
         } else if (word == "--quiet") {
             arguments.verbosity = Verbosity::Quiet;
         } else if (word == "--verbose") {
@@ -595,6 +665,9 @@ std::string Misfit(const Arguments& arguments) {
         command != "--win-linux") {
         return "volba -f patří k převodu na místě (-i), k --eol a k --linux-win a --win-linux";
     }
+    if (arguments.detectionTuned && !command.empty() && command != "--detect") {
+        return "volby --from a --min-confidence patří k autodetekci (kódy A a --detect)";
+    }
     if (arguments.detectCode && command != "--detect" && command != "--list") {
         return "volba --code patří k --detect a --list";
     }
@@ -658,7 +731,9 @@ int ConvertFile(const Arguments& arguments) {
                                         .rewriteCharset = !arguments.noCharset,
                                         .declaring = arguments.declaring,
                                         .eol = arguments.eol,
-                                        .convertBinary = arguments.force};
+                                        .convertBinary = arguments.force,
+                                        .candidates = arguments.candidates,
+                                        .minConfidence = arguments.minConfidence};
     // With --eol the code may be left out: the line ends alone change.
     const std::string code = operands.size() > 2 ? operands[2].word : "";
     switch (RunThreeParameters(conversion, operands[0].word, operands[1].word, code, options,
@@ -675,6 +750,7 @@ int ConvertFile(const Arguments& arguments) {
     case ThreeParameterOutcome::DeclarationCut:
     case ThreeParameterOutcome::NotConvertible:
     case ThreeParameterOutcome::UndefinedPair:
+    case ThreeParameterOutcome::Uncertain:
         return kRefused;
     case ThreeParameterOutcome::Failed:
         return kFileFailure;
@@ -722,7 +798,9 @@ int ConvertInPlace(const Arguments& arguments) {
                              .recursive = arguments.recursive,
                              .keepTimes = arguments.keepDate,
                              .eol = arguments.eol,
-                             .forceNamed = arguments.force};
+                             .forceNamed = arguments.force,
+                             .candidates = arguments.candidates,
+                             .minConfidence = arguments.minConfidence};
     Progress progress(arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
     conversion.Strict = arguments.strict;
@@ -808,11 +886,11 @@ struct FileFacts {
     LineEnds lineEnds = LineEnds::None;
 };
 
-FileFacts LookAt(const std::string& name) {
+FileFacts LookAt(const std::string& name, EncodingSet candidates) {
     FileFacts facts;
     try {
         File file = File::OpenRead(name);
-        facts.detection = DetectStart(file);
+        facts.detection = DetectStart(file, candidates);
         // The line ends and the binary check see the same start of the file.
         const auto start = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
         const std::span<const std::uint8_t> bytes(start.get(),
@@ -873,35 +951,38 @@ std::vector<std::string> FilesToDetect(std::span<const Operand> operands, bool r
     return files;
 }
 
-// Prints, for each file, the encoding that detection chooses (or ASCII, or binary, or
-// a dBASE table), its line ends and byte-order mark and the counts; with `codeOnly`
-// one word: the encoding's letter, ASCII, BINARY, DBASE, or "-" for none. A folder
-// stands for its files. 0 when every file got an answer, 2 when an encoding was not
-// found, 1 when a file could not be read.
-int DetectEncodings(std::span<const Operand> operands, bool codeOnly, bool recursive) {
+// Prints, for each file, the encoding that detection chooses among `candidates` (or
+// ASCII, or binary, or a dBASE table), its line ends and byte-order mark and the
+// counts; with `codeOnly` one word: the encoding's letter, ASCII, BINARY, DBASE, or "-"
+// for none. A choice less sure than `minConfidence` is told as in doubt, and "-". A
+// folder stands for its files. 0 when every file got an answer, 2 when an encoding was
+// not found or is in doubt, 1 when a file could not be read.
+int DetectEncodings(const Arguments& arguments) {
     int status = kSuccess;
-    for (const std::string& file : FilesToDetect(operands, recursive, status)) {
+    for (const std::string& file : FilesToDetect(arguments.operands, arguments.recursive, status)) {
         std::error_code error;
         if (IsDbaseName(file) && std::filesystem::is_regular_file(file, error)) {
             // A table's header and numbers are no text: it is named for what it is.
-            if (codeOnly) {
+            if (arguments.detectCode) {
                 std::puts("DBASE");
             } else {
                 std::printf("%s: tabulka dBASE\n", file.c_str());
             }
             continue;
         }
-        const FileFacts facts = LookAt(file);
+        const FileFacts facts = LookAt(file, arguments.candidates);
         const Detection& detection = facts.detection;
-        const bool found = detection.choice || detection.binary || facts.ascii;
+        const bool doubtful = detection.choice && detection.confidence < arguments.minConfidence;
+        const bool found = (detection.choice && !doubtful) || detection.binary || facts.ascii;
         if (facts.unreadable) {
             status = kFileFailure;
             std::fprintf(stderr, "morvex: %s\n", facts.unreadable->c_str());
         } else if (!found && status == kSuccess) {
             status = kRefused;
         }
-        if (codeOnly) {
-            std::puts(detection.choice   ? std::string(Describe(*detection.choice).letter).c_str()
+        if (arguments.detectCode) {
+            std::puts(doubtful           ? "-"
+                      : detection.choice ? std::string(Describe(*detection.choice).letter).c_str()
                       : detection.binary ? "BINARY"
                       : facts.ascii      ? "ASCII"
                                          : "-");
@@ -914,14 +995,15 @@ int DetectEncodings(std::span<const Operand> operands, bool codeOnly, bool recur
             std::printf("%s: binární soubor\n", file.c_str());
             continue;
         }
-        const std::string_view encoding = detection.choice ? Describe(*detection.choice).caption
-                                          : facts.ascii    ? "ASCII"
-                                                           : "kódování nenalezeno";
+        const std::string encoding =
+            doubtful           ? UncertainText(*detection.choice, detection.confidence)
+            : detection.choice ? std::string(Describe(*detection.choice).caption) +
+                                     (facts.byteOrderMark ? " s BOM" : "") + ", jistota " +
+                                     std::to_string(detection.confidence) + " %"
+            : facts.ascii ? std::string("ASCII") + (facts.byteOrderMark ? " s BOM" : "")
+                          : std::string("kódování nenalezeno");
         const std::string_view ends = LineEndsText(facts.lineEnds);
-        const std::string sure =
-            detection.choice ? ", jistota " + std::to_string(detection.confidence) + " %" : "";
-        std::printf("%s: %.*s%s%s; %.*s; %s\n", file.c_str(), static_cast<int>(encoding.size()),
-                    encoding.data(), facts.byteOrderMark ? " s BOM" : "", sure.c_str(),
+        std::printf("%s: %s; %.*s; %s\n", file.c_str(), encoding.c_str(),
                     static_cast<int>(ends.size()), ends.data(), detection.status.c_str());
     }
     return status;
@@ -954,7 +1036,7 @@ int Run(const std::vector<std::string>& words) {
         return ConvertLineEnds(command, arguments.operands, arguments.force);
     }
     if (command == "--detect") {
-        return DetectEncodings(arguments.operands, arguments.detectCode, arguments.recursive);
+        return DetectEncodings(arguments);
     }
     if (arguments.inPlace) {
         return ConvertInPlace(arguments);

@@ -405,9 +405,14 @@ InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& i
     std::optional<Encoding> source = request_.source;
     if (request_.detect) {
         // A table's header and numbers are no text: its character fields are.
-        const Detection detection =
-            IsDbaseName(file) ? DetectDbaseTable(input) : DetectStart(input);
+        const Detection detection = IsDbaseName(file) ? DetectDbaseTable(input, request_.candidates)
+                                                      : DetectStart(input, request_.candidates);
         observer_.Detected(file, detection);
+        if (detection.choice && detection.choice != request_.target &&
+            detection.confidence < request_.minConfidence) {
+            Refuse(Refusal::Uncertain, file);
+            return Choice::Refused;
+        }
         if (detection.choice) {
             source = detection.choice;
         } else if (request_.passThrough && detection.asciiStart && HoldsOnlyAscii(input)) {

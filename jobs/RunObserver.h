@@ -51,6 +51,10 @@ struct RunRequest {
     // A file named on its own, not found in a folder, is converted even when it looks
     // like a binary format (morvex -f): the user knows it better than its signature.
     bool forceNamed = false;
+    // Detection chooses among these encodings only, and a choice less sure than
+    // `minConfidence` percent is refused rather than converted from (morvex's A codes).
+    EncodingSet candidates = kAnyEncoding;
+    int minConfidence = 0;
 };
 
 // Why a run, or a file of it, was refused before anything changed.
@@ -63,6 +67,7 @@ enum class Refusal {
     BadDbase,       // a dBASE table of an unknown type, or whose records do not match its fields
     DeclarationCut, // a declaration of the encoding too long to be rewritten whole
     NotConvertible, // out of UTF-8, strictly: a character the target lacks, or no UTF-8
+    Uncertain,      // detection chose an encoding less surely than the run asks
 };
 
 // Why a file of a run was left alone.

@@ -93,12 +93,16 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
         if (lineEndsOnly) {
             conversion.Copying = Copy::Unchanged;
         } else if (!from) {
-            const Detection detection =
-                !fromStream && IsDbaseName(source) ? DetectDbaseTable(input) : DetectStart(input);
+            const Detection detection = !fromStream && IsDbaseName(source)
+                                            ? DetectDbaseTable(input, options.candidates)
+                                            : DetectStart(input, options.candidates);
             observer.Detected(source, detection);
             from = detection.choice;
             if (from == pair->target) {
                 conversion.Copying = Copy::Unchanged;
+            } else if (from && detection.confidence < options.minConfidence) {
+                observer.Refused(Refusal::Uncertain, source);
+                return ThreeParameterOutcome::Uncertain;
             } else if (!from && !detection.binary && detection.asciiStart) {
                 // A file is read to its end first, so that nothing is written for one
                 // with more than ASCII after all; a stream is checked as it goes.

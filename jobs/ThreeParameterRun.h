@@ -42,6 +42,10 @@ struct ThreeParameterOptions {
     // A binary source is passed over unless `convertBinary` (-f) says otherwise.
     std::optional<LineEnd> eol = std::nullopt;
     bool convertBinary = false;
+    // Detection chooses among these encodings only, and a choice less sure than
+    // `minConfidence` percent is refused.
+    EncodingSet candidates = kAnyEncoding;
+    int minConfidence = 0;
 };
 
 enum class ThreeParameterOutcome {
@@ -57,6 +61,7 @@ enum class ThreeParameterOutcome {
     NotConvertible, // refused (strict): a byte that does not decode into the target;
                     // a target file stays as it was
     UndefinedPair,  // refused: detection found no encoding, or the pair has no conversion
+    Uncertain,      // refused: detection chose less surely than asked; nothing was written
     Binary,         // with eol: a binary source passed over; nothing was written
     Failed,         // a file could not be read or written: reported to the observer, and
                     // the target is as it was

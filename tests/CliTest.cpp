@@ -812,8 +812,10 @@ TEST_F(Cli, DashReadsStandardInputAndWritesStandardOutput) {
 // Every form that converts into UTF-8 declares it: a target named as a page, an XML
 // file or a style sheet, and a pipe told what it carries.
 TEST_F(Cli, EveryFormDeclaresUtf8WhereTheDocumentDeclaresItsEncoding) {
-    const Bytes page = "<html><head><meta charset=\"windows-1250\"></head><body>\x8A</body>";
-    const Bytes declared = "<html><head><meta charset=\"utf-8\"></head><body>Š</body>";
+    const Bytes page = "<html><head><meta charset=\"windows-1250\"></head>"
+                       "<body>\x8Akola a \x9Akoln\xED \x9Eidle</body>";
+    const Bytes declared =
+        "<html><head><meta charset=\"utf-8\"></head><body>Škola a školní židle</body>";
     WriteFile(dir / "index.html", page);
     ASSERT_EQ(RunProgram({kMorvex, dir / "index.html", dir / "new.HTML", "AU"}).status, 0);
     EXPECT_EQ(ReadFile(dir / "new.HTML"), declared);
@@ -828,17 +830,17 @@ TEST_F(Cli, EveryFormDeclaresUtf8WhereTheDocumentDeclaresItsEncoding) {
     EXPECT_EQ(RunProgram({kMorvex, "--css", "-", "-", "WU"}, "@charset \"cp1250\";\x8A").out,
               "@charset \"utf-8\";Š");
     // Without a name that declares, or asked not to, the text is converted alone.
-    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "WU"}, page).out,
-              "<html><head><meta charset=\"windows-1250\"></head><body>Š</body>");
+    const Bytes undeclared =
+        "<html><head><meta charset=\"windows-1250\"></head><body>Škola a školní židle</body>";
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "WU"}, page).out, undeclared);
     ASSERT_EQ(
         RunProgram({kMorvex, "--no-charset", dir / "index.html", dir / "b.html", "WU"}).status, 0);
-    EXPECT_EQ(ReadFile(dir / "b.html"),
-              "<html><head><meta charset=\"windows-1250\"></head><body>Š</body>");
+    EXPECT_EQ(ReadFile(dir / "b.html"), undeclared);
     // Out of UTF-8 nothing is declared.
     WriteFile(dir / "u.html", declared);
     ASSERT_EQ(RunProgram({kMorvex, dir / "u.html", dir / "w.html", "UW"}).status, 0);
-    EXPECT_EQ(ReadFile(dir / "w.html"),
-              "<html><head><meta charset=\"utf-8\"></head><body>\x8A</body>");
+    EXPECT_EQ(ReadFile(dir / "w.html"), "<html><head><meta charset=\"utf-8\"></head>"
+                                        "<body>\x8Akola a \x9Akoln\xED \x9Eidle</body>");
     // The options name what a stream is; in place each file's name tells.
     EXPECT_EQ(RunProgram({kMorvex, "-i", "--html", "WU", dir / "index.html"}).status, 2);
     EXPECT_EQ(RunProgram({kMorvex, "--html", "--css", "-", "-", "WU"}).status, 2);
@@ -1208,6 +1210,59 @@ TEST_F(Cli, DetectCanPrintJustTheCodeLetterForScripts) {
     EXPECT_EQ(result.out, "W\nK8\nASCII\n");
 }
 
+// "maž" in ISO 8859-2 reads as "maľ" in Windows 1250 and "maż" in Latin II: detection
+// cannot be sure, and the A codes refuse rather than guess; what it would convert from
+// is told. --min-confidence lowers the bar, --from leaves fewer encodings to choose from.
+TEST_F(Cli, ADoubtfulDetectionIsRefusedAndNothingIsWritten) {
+    const Bytes doubtful = "ma\xBE\n";
+    WriteFile(dir / "short.txt", doubtful);
+    test::RunResult result = RunProgram({kMorvex, "-i", "AU", dir / "short.txt"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("short.txt\": kódování nejisté: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(", jistota "), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFile(dir / "short.txt"), doubtful);
+    EXPECT_FALSE(std::filesystem::exists(dir / "short.txt.bak"));
+
+    result = RunProgram({kMorvex, dir / "short.txt", dir / "out.txt", "AU"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("kódování nejisté: "), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+    result = RunProgram({kMorvex, "-", "-", "AU"}, doubtful);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+
+    result = RunProgram({kMorvex, "--detect", dir / "short.txt"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.out.find(": kódování nejisté: "), std::string::npos) << result.out;
+    EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "short.txt"}).out, "-\n");
+
+    // Told that the file is in one of the two encodings that read it as Czech or Slovak,
+    // and content with less certainty, it converts.
+    result = RunProgram(
+        {kMorvex, "--from=W,I", "--min-confidence=50", dir / "short.txt", dir / "out.txt", "AU"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(ReadFile(dir / "out.txt") == "maž\n" || ReadFile(dir / "out.txt") == "maľ\n");
+    result = RunProgram({kMorvex, "-i", "--min-confidence=0", "AU", dir / "short.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(ReadFile(dir / "short.txt"), doubtful);
+
+    // A German letter in Windows 1250 is Windows 1250, not Latin II's Ř.
+    const Bytes german =
+        test::Oracle("iconv", "UTF-8", "CP1250", "Die Brücke über den Fluss wird größer gebaut.\n");
+    WriteFile(dir / "de.txt", german);
+    result = RunProgram({kMorvex, "-i", "AU", dir / "de.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "de.txt"), "Die Brücke über den Fluss wird größer gebaut.\n");
+
+    for (const auto& [option, problem] :
+         {std::pair{"--from=X", "--from: \"X\" není kódování"},
+          std::pair{"--min-confidence=101", "--min-confidence chce číslo od 0 do 100"}}) {
+        result = RunProgram({kMorvex, option, "--detect", dir / "de.txt"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(problem), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
     const std::string morvexFolder = std::filesystem::path(kMorvex).parent_path().string();
     auto complete = [&](const std::string& words, int current) {
@@ -1246,6 +1301,8 @@ TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
     EXPECT_EQ(complete("morvex --su", 1), "--suffix=");
     EXPECT_EQ(complete("morvex --eo", 1), "--eol=lf --eol=crlf");
     EXPECT_EQ(complete("morvex --fo", 1), "--force");
+    EXPECT_EQ(complete("morvex --fr", 1), "--from=");
+    EXPECT_EQ(complete("morvex --mi", 1), "--min-confidence=");
     EXPECT_EQ(complete("morvex -ir wu", 2), "WUS WU");            // -i among other letters
     EXPECT_EQ(complete("morvex -i --suffix .o wu", 4), "WUS WU"); // the suffix is no code
     EXPECT_EQ(complete("morvex in", 1), "");       // a file name: bash's own completion

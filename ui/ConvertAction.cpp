@@ -272,6 +272,10 @@ void TForm1::RunReports::Detected(const std::string& file, const Detection& dete
         return;
     }
     window_.ChooseSource(*detection.choice);
+    if (detection.confidence < kDefaultMinConfidence) {
+        doubt = "kódování nejisté: " + std::string(Describe(*detection.choice).caption) +
+                ", jistota " + std::to_string(detection.confidence) + " %";
+    }
 }
 
 void TForm1::RunReports::Refused(Refusal refusal, const std::string& file) {
@@ -300,6 +304,7 @@ void TForm1::RunReports::Refused(Refusal refusal, const std::string& file) {
                            .arg(QString::fromLocal8Bit(file), FromUtf8(kDeclarationCutMessage)));
         break;
     case Refusal::NotConvertible: // the window converts without --strict
+    case Refusal::Uncertain:      // the window takes detection's choice, however sure
         break;
     }
 }
@@ -378,6 +383,7 @@ void TForm1::BitBtn1Click() {
             shown();
         }
         const std::map<Skip, int> skipped = std::exchange(reports_->skipped, {});
+        const std::string doubt = std::exchange(reports_->doubt, {});
         TellBinariesPassedOver();
         // A failure, like a backup picked for conversion, leaves the window as it is.
         if (ShowFailure(outcome->notTried) || outcome->refusal == Refusal::BackupName) {
@@ -395,8 +401,10 @@ void TForm1::BitBtn1Click() {
         // A file or folder run says what it did until the next command: the mode
         // returns to the pane, and a beep is not heard on every desktop.
         QString status = files ? RunSummary(*outcome, skipped) : QString();
-        if (!note->empty()) {
-            status += (status.isEmpty() ? "" : "; ") + QString::fromStdString(*note);
+        for (const std::string& told : {doubt, *note}) {
+            if (!told.empty()) {
+                status += (status.isEmpty() ? "" : "; ") + QString::fromStdString(told);
+            }
         }
         progress_->ShowStatus(status.toStdString());
     };

@@ -60,6 +60,7 @@ public:
             Tell(kDeclarationCutMessage);
             break;
         case Refusal::NotConvertible: // the window converts without --strict
+        case Refusal::Uncertain:      // the window takes detection's choice, however sure
             break;
         }
     }
@@ -112,6 +113,7 @@ int ExitStatusOf(ThreeParameterOutcome outcome) {
     case ThreeParameterOutcome::DeclarationCut:
     case ThreeParameterOutcome::NotConvertible:
     case ThreeParameterOutcome::UndefinedPair:
+    case ThreeParameterOutcome::Uncertain:
         break;
     }
     return 2;

@@ -35,6 +35,9 @@ public:
     QStringList binaries;        // binary files the run passed over, until they are told
     QStringList unconverted;     // files with what they could not convert, until told
     std::map<Skip, int> skipped; // files passed over, by why, until told
+    // Detection's choice where it was less sure than the A codes of morvex convert at:
+    // "kódování nejisté: ISO 8859-2, jistota 64 %", until told.
+    std::string doubt;
 
 private:
     TForm1& window_;

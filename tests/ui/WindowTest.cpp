@@ -217,6 +217,23 @@ private slots:
         QCOMPARE(Memo2(window)->toPlainText(), QString("plain ASCII")); // ISO -> W, ASCII stays
     }
 
+    void paneModeSaysWhenDetectionIsInDoubt() {
+        // "maľ" in Windows 1250 is "maž" in ISO 8859-2 and "maż" in Latin II: detection
+        // chooses as ever, and the status line says how little sure it is.
+        Memo1(window)->setPlainText(WindowsText("ma\xBE\n"));
+        BitBtn1(window)->click();
+        window->WaitForRun();
+        QVERIFY(desktop->messages.empty());
+        const QString status = StatusBar1(window)->text();
+        QVERIFY2(status.startsWith("kódování nejisté: ") && status.contains(", jistota "),
+                 qPrintable(status));
+        // A sure choice says nothing of it.
+        Memo1(window)->setPlainText(WindowsText(kWindows));
+        BitBtn1(window)->click();
+        window->WaitForRun();
+        QCOMPARE(StatusBar1(window)->text(), QString());
+    }
+
     void fileModeKeepsTheOriginalAsBackup() {
         WriteFile(*dir / "text.txt", kWindows);
         fs::permissions(*dir / "text.txt", fs::perms::owner_all | fs::perms::group_read);
