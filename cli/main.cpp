@@ -890,7 +890,7 @@ FileFacts LookAt(const std::string& name, EncodingSet candidates) {
     FileFacts facts;
     try {
         File file = File::OpenRead(name);
-        facts.detection = DetectStart(file, candidates);
+        facts.detection = DetectText(file, candidates);
         // The line ends and the binary check see the same start of the file.
         const auto start = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
         const std::span<const std::uint8_t> bytes(start.get(),

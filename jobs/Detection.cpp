@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
+#include <vector>
 
 namespace morvex {
 
@@ -326,6 +328,87 @@ Detection DetectStart(File& file, EncodingSet candidates) {
     const std::size_t n = file.Read(buffer.data(), buffer.size());
     file.Unread(buffer.data(), n);
     return DetectIn({buffer.data(), n}, candidates);
+}
+
+namespace {
+
+// The offset of the first byte above 0x7F of the regular file open as `file`, from
+// `from` on; none when there is none.
+std::optional<std::int64_t> FirstHighByte(const File& file, std::int64_t from) {
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
+    while (const std::size_t n = file.ReadAt(buffer.get(), kPiece, from)) {
+        const std::uint8_t* const begin = buffer.get();
+        const std::uint8_t* const end = begin + n;
+        const std::uint8_t* const high =
+            std::find_if(begin, end, [](std::uint8_t byte) { return byte >= 0x80; });
+        if (high != end) {
+            return from + (high - begin);
+        }
+        from += static_cast<std::int64_t>(n);
+    }
+    return std::nullopt;
+}
+
+// The next bytes of a stream up to its first byte above 0x7F and kDetectionBytes + 1
+// from there, read at most kStreamLookAhead ahead, all put back; the part from that
+// byte on (empty when there is none within reach).
+std::vector<std::uint8_t> TextPastAsciiHead(File& stream) {
+    std::vector<std::uint8_t> ahead;
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
+    std::size_t high = 0;
+    bool found = false;
+    while (ahead.size() < kStreamLookAhead) {
+        const std::size_t start = ahead.size();
+        ahead.resize(start + kPiece);
+        const std::size_t n = stream.Read(ahead.data() + start, kPiece);
+        ahead.resize(start + n);
+        if (!found) {
+            const auto first = std::find_if(ahead.begin() + static_cast<std::ptrdiff_t>(start),
+                                            ahead.end(), [](std::uint8_t b) { return b >= 0x80; });
+            found = first != ahead.end();
+            high = static_cast<std::size_t>(first - ahead.begin());
+        }
+        if (n < kPiece || (found && ahead.size() > high + kDetectionBytes)) {
+            break;
+        }
+    }
+    stream.Unread(ahead.data(), ahead.size());
+    if (!found) {
+        return {};
+    }
+    return {ahead.begin() + static_cast<std::ptrdiff_t>(high),
+            ahead.begin() +
+                static_cast<std::ptrdiff_t>(std::min(ahead.size(), high + kDetectionBytes + 1))};
+}
+
+} // namespace
+
+Detection DetectText(File& file, EncodingSet candidates) {
+    Detection detection = DetectStart(file, candidates);
+    if (!detection.asciiStart || detection.binary) {
+        return detection;
+    }
+    // The letters may come late: a database dump's schema, a long header. Detection
+    // judges the text from its first byte above 0x7F on.
+    std::vector<std::uint8_t> text;
+    if (S_ISREG(file.Status().st_mode)) {
+        if (const std::optional<std::int64_t> high = FirstHighByte(file, kDetectionBytes)) {
+            text.resize(kDetectionBytes + 1);
+            text.resize(file.ReadAt(text.data(), text.size(), *high));
+        }
+    } else {
+        text = TextPastAsciiHead(file);
+    }
+    if (!text.empty()) {
+        const std::span<const std::uint8_t> bytes(text.data(),
+                                                  std::min(text.size(), kDetectionBytes));
+        const Judgement judgement = JudgeEncoding(CountTypicalBytes(bytes), bytes,
+                                                  text.size() > kDetectionBytes, candidates);
+        detection.choice = judgement.choice;
+        detection.confidence = judgement.confidence;
+    }
+    return detection;
 }
 
 Detection DetectDbaseTable(const File& file, EncodingSet candidates) {

@@ -108,6 +108,13 @@ struct Detection {
 // it binary. Throws FileError when the read fails.
 Detection DetectStart(File& file, EncodingSet candidates = kAnyEncoding);
 
+// DetectStart, and where the first kDetectionBytes are plain ASCII, the choice judged
+// from the first byte above 0x7F on: the first kDetectionBytes from there, read on
+// through a regular file, and up to kStreamLookAhead ahead in a stream (all put back).
+// The status text stays that of the first kDetectionBytes. Throws FileError.
+inline constexpr std::size_t kStreamLookAhead = std::size_t{1} << 20;
+Detection DetectText(File& file, EncodingSet candidates = kAnyEncoding);
+
 // Examines the start of a file (its first kBinaryCheckBytes for a NUL byte). A file
 // that cannot be opened (or is no regular file) gives `opened` false; a read that
 // fails after it opened throws FileError.

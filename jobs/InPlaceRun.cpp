@@ -406,7 +406,7 @@ InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& i
     if (request_.detect) {
         // A table's header and numbers are no text: its character fields are.
         const Detection detection = IsDbaseName(file) ? DetectDbaseTable(input, request_.candidates)
-                                                      : DetectStart(input, request_.candidates);
+                                                      : DetectText(input, request_.candidates);
         observer_.Detected(file, detection);
         if (detection.choice && detection.choice != request_.target &&
             detection.confidence < request_.minConfidence) {

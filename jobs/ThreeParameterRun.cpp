@@ -95,7 +95,7 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
         } else if (!from) {
             const Detection detection = !fromStream && IsDbaseName(source)
                                             ? DetectDbaseTable(input, options.candidates)
-                                            : DetectStart(input, options.candidates);
+                                            : DetectText(input, options.candidates);
             observer.Detected(source, detection);
             from = detection.choice;
             if (from == pair->target) {

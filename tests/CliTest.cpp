@@ -461,12 +461,14 @@ TEST_F(Cli, DetectNamesTheEncodingOfEachFile) {
     EXPECT_NE(more.out.find("bom.txt: UNICODE UTF-8 s BOM, jistota 100 %; konce řádků smíšené;"),
               std::string::npos)
         << more.out;
-    // High bytes and no encoding: 2, also where they come only after the bytes examined.
-    for (const char* name : {"late.txt", "odd.txt"}) {
+    // High bytes and no encoding, or one in doubt (a lone letter after 3000 bytes, read
+    // where it is): 2.
+    for (const auto& [name, told] :
+         {std::pair{"late.txt", ": kódování nejisté: "},
+          std::pair{"odd.txt", ": kódování nenalezeno; konce řádků LF;"}}) {
         test::RunResult none = RunProgram({kMorvex, "--detect", dir / name});
         EXPECT_EQ(none.status, 2) << name;
-        EXPECT_NE(none.out.find(": kódování nenalezeno; konce řádků LF;"), std::string::npos)
-            << none.out;
+        EXPECT_NE(none.out.find(told), std::string::npos) << none.out;
     }
     // A file that cannot be read: 1 and the reason on standard error.
     test::RunResult partly =
@@ -1263,6 +1265,33 @@ TEST_F(Cli, ADoubtfulDetectionIsRefusedAndNothingIsWritten) {
     }
 }
 
+// A database dump whose Czech INSERTs follow 4 KB of schema, and a UTF-8 text whose
+// first letter comes after 40,000 bytes: the letters are judged where they are, from a
+// file and from a pipe; the counts of the status text stay those of the first 3000
+// bytes. A file that is ASCII to its end stays ASCII.
+TEST_F(Cli, LettersAfterALongAsciiHeadAreFoundWhereTheyAre) {
+    Bytes schema;
+    while (schema.size() < 4300) {
+        schema += "CREATE TABLE faktura (id INT, popis VARCHAR(80));\n";
+    }
+    const std::string insert = "INSERT INTO faktura VALUES (1, 'Příliš žluťoučký kůň');\n";
+    const Bytes dump = schema + test::Oracle("iconv", "UTF-8", "CP1250", insert);
+    WriteFile(dir / "dump.sql", dump);
+    test::RunResult result = RunProgram({kMorvex, "--detect", dir / "dump.sql"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find(": WINDOWS 1250, jistota "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("win 1250-0 iso"), std::string::npos) << result.out;
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "AU"}, dump).out, schema + insert);
+    result = RunProgram({kMorvex, "-i", "AU", dir / "dump.sql"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "dump.sql"), schema + insert);
+
+    WriteFile(dir / "late.txt", Bytes(40000, 'x') + "\nŽluťoučký kůň\n");
+    EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "late.txt"}).out, "U\n");
+    WriteFile(dir / "ascii.txt", Bytes(40000, 'x') + "\n");
+    EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "ascii.txt"}).out, "ASCII\n");
+}
+
 TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
     const std::string morvexFolder = std::filesystem::path(kMorvex).parent_path().string();
     auto complete = [&](const std::string& words, int current) {
@@ -1376,9 +1405,9 @@ TEST_F(Cli, DetectingCodesPassThroughWhatNeedsNoConversion) {
     EXPECT_NE(inPlace.err.find("převedeno 0, beze změny 2,"), std::string::npos) << inPlace.err;
     EXPECT_EQ(test::FolderListing(dir.Path()).size(), 3u);
     // High bytes and no encoding found: refused, nothing written, also where they
-    // come only after the start detection examines.
+    // come only after the first 3000 bytes.
     WriteFile(dir / "odd.txt", "\x80\x81\n");
-    WriteFile(dir / "late.txt", Bytes(5000, 'a') + kWindowsText);
+    WriteFile(dir / "late.txt", Bytes(5000, 'a') + "\x80\x81\n");
     for (const char* name : {"odd.txt", "late.txt"}) {
         SCOPED_TRACE(name);
         const Bytes before = ReadFile(dir / name);
