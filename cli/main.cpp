@@ -169,7 +169,8 @@ void PrintUsage(std::FILE* stream) {
         "Autodetekce čte text jako češtinu, slovenštinu, polštinu, maďarštinu, němčinu,\n"
         "slovinštinu, chorvatštinu nebo rumunštinu. Jistota N %% znamená, že z odpovědí\n"
         "s jistotou N %% a vyšší je na zkušebních textech správných nejméně N %%; text,\n"
-        "který v žádném kódování nedává smysl, nemá kódování žádné.\n"
+        "který v žádném kódování nedává smysl, nemá kódování žádné. Soubor smíšený z UTF-8\n"
+        "a osmibitového textu převede kód A do UTF-8 a jeho UTF-8 ponechá.\n"
         "Jméno, které existuje, platí přesně tak, jak je; jen jméno, které neexistuje\n"
         "a obsahuje *, ? nebo [, je maskou pro jména své složky.\n"
         "Cíl s příponou .DBF je tabulka dBASE: její hlavička se zkopíruje nepřevedená.\n"
@@ -258,11 +259,17 @@ std::string_view LineEndsText(LineEnds ends) {
     return "bez konců řádků";
 }
 
+// "smíšené: UTF-8 a WINDOWS 1250": UTF-8 put together with text of an 8-bit encoding.
+std::string MixedText(Encoding rest) {
+    return "smíšené: UTF-8 a " + std::string(Describe(rest).caption);
+}
+
 // "kódování nejisté: WINDOWS 1250, jistota 63 %": a choice of detection less sure than
 // the run asks, which it does not convert from.
-std::string UncertainText(Encoding choice, int confidence) {
-    return "kódování nejisté: " + std::string(Describe(choice).caption) + ", jistota " +
-           std::to_string(confidence) + " %";
+std::string UncertainText(Encoding choice, std::optional<Encoding> mixedWith, int confidence) {
+    return "kódování nejisté: " +
+           (mixedWith ? MixedText(*mixedWith) : std::string(Describe(choice).caption)) +
+           ", jistota " + std::to_string(confidence) + " %";
 }
 
 // How much morvex tells about the files it passes over or converts.
@@ -285,6 +292,7 @@ public:
     void Detected(const std::string& file, const Detection& detection) override {
         undetected_ = !detection.choice;
         detected_ = detection.choice;
+        mixedWith_ = detection.mixedWith;
         confidence_ = detection.confidence;
         binary_ = detection.binary;
         if (verbosity_ == Verbosity::Verbose) {
@@ -324,7 +332,12 @@ public:
         case Refusal::NotConvertible: // told by KeptUnconverted, with its place
             break;
         case Refusal::Uncertain:
-            PrintAboutFile(file, UncertainText(*detected_, confidence_) + ", soubor nepřeveden");
+            PrintAboutFile(file, UncertainText(*detected_, mixedWith_, confidence_) +
+                                     ", soubor nepřeveden");
+            break;
+        case Refusal::MixedInto8Bit:
+            PrintAboutFile(file,
+                           MixedText(*mixedWith_) + ": převádí se jen do UTF-8, soubor nepřeveden");
             break;
         case Refusal::SameFile:
             PrintAboutFile(file, "cíl je zdrojový soubor, nic nezapsáno");
@@ -334,6 +347,10 @@ public:
         }
     }
     void Converted(const std::string& file) override {
+        if (mixedWith_ && verbosity_ != Verbosity::Quiet) {
+            PrintAboutFile(file, MixedText(*mixedWith_) + ": UTF-8 ponecháno, zbytek převeden z " +
+                                     std::string(Describe(*mixedWith_).caption));
+        }
         if (verbosity_ == Verbosity::Verbose) {
             // With detection, what it saw: the encoding, how sure it was, the line ends.
             const auto [from, seen] = TakeSeen(file);
@@ -418,6 +435,7 @@ private:
     bool undetected_ = false;
     bool binary_ = false;
     std::optional<Encoding> detected_;
+    std::optional<Encoding> mixedWith_;
     int confidence_ = 0;
     // What detection saw in each file until the file's end is told, for -v: a batch
     // tells it once its files are on the disk.
@@ -751,6 +769,7 @@ int ConvertFile(const Arguments& arguments) {
     case ThreeParameterOutcome::NotConvertible:
     case ThreeParameterOutcome::UndefinedPair:
     case ThreeParameterOutcome::Uncertain:
+    case ThreeParameterOutcome::MixedInto8Bit:
         return kRefused;
     case ThreeParameterOutcome::Failed:
         return kFileFailure;
@@ -981,8 +1000,11 @@ int DetectEncodings(const Arguments& arguments) {
             status = kRefused;
         }
         if (arguments.detectCode) {
-            std::puts(doubtful           ? "-"
-                      : detection.choice ? std::string(Describe(*detection.choice).letter).c_str()
+            const std::string letter =
+                doubtful || !detection.choice ? ""
+                : detection.mixedWith ? "U+" + std::string(Describe(*detection.mixedWith).letter)
+                                      : std::string(Describe(*detection.choice).letter);
+            std::puts(!letter.empty()    ? letter.c_str()
                       : detection.binary ? "BINARY"
                       : facts.ascii      ? "ASCII"
                                          : "-");
@@ -995,11 +1017,20 @@ int DetectEncodings(const Arguments& arguments) {
             std::printf("%s: binární soubor\n", file.c_str());
             continue;
         }
+        const std::string invalid = detection.invalidUtf8 > 0
+                                        ? ", " + std::to_string(detection.invalidUtf8) + " " +
+                                              (detection.invalidUtf8 == 1  ? "bajt není"
+                                               : detection.invalidUtf8 < 5 ? "bajty nejsou"
+                                                                           : "bajtů není") +
+                                              " UTF-8"
+                                        : "";
         const std::string encoding =
-            doubtful           ? UncertainText(*detection.choice, detection.confidence)
+            doubtful ? UncertainText(*detection.choice, detection.mixedWith, detection.confidence)
+            : detection.mixedWith ? MixedText(*detection.mixedWith) + ", jistota " +
+                                        std::to_string(detection.confidence) + " %"
             : detection.choice ? std::string(Describe(*detection.choice).caption) +
-                                     (facts.byteOrderMark ? " s BOM" : "") + ", jistota " +
-                                     std::to_string(detection.confidence) + " %"
+                                     (facts.byteOrderMark ? " s BOM" : "") + invalid +
+                                     ", jistota " + std::to_string(detection.confidence) + " %"
             : facts.ascii ? std::string("ASCII") + (facts.byteOrderMark ? " s BOM" : "")
                           : std::string("kódování nenalezeno");
         const std::string_view ends = LineEndsText(facts.lineEnds);

@@ -27,6 +27,9 @@ struct Conversion {
     ProgressCounter TotalProgress;
     int ConversionNumber = 0;
     Copy Copying = Copy::None;
+    // The source is UTF-8 put together with text of this 8-bit encoding: the job, into
+    // UTF-8 by ConversionNumber, keeps the UTF-8 as it is and converts the rest.
+    std::optional<Encoding> MixedRest;
     // Set while the conversion is one file of a directory run, whose total progress
     // it then also reports.
     bool DirectoryRun = false;

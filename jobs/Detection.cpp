@@ -1,7 +1,9 @@
 #include "Detection.h"
 
 #include "Dbase.h"
+#include "LetterSymbols.h"
 #include "Plausibility.h"
+#include "kernels/Utf8Sequence.h"
 #include "tools/File.h"
 #include "tools/FileFormats.h"
 
@@ -57,44 +59,53 @@ std::string DetectionStatusText(const DetectionCounts& counts) {
 
 namespace {
 
+// How the bytes hold together as UTF-8: the sequences of more than one byte that are
+// valid, and the bytes that start or break none. A sequence cut off at the very end
+// counts as valid when `cutOffAllowed`, as invalid otherwise.
+struct Utf8Parts {
+    std::size_t sequences = 0;
+    std::size_t letters = 0; // of those, letters and punctuation of the languages read
+    std::size_t invalid = 0;
+};
+
+// The character of a valid sequence of `length` bytes.
+char32_t DecodeSequence(const std::uint8_t* bytes, std::size_t length) {
+    char32_t c = length == 1 ? bytes[0] : bytes[0] & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        c = c << 6 | (bytes[k] & 0x3Fu);
+    }
+    return c;
+}
+
+Utf8Parts CountUtf8Parts(std::span<const std::uint8_t> bytes, bool cutOffAllowed) {
+    Utf8Parts parts;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Sequence sequence = ReadUtf8Sequence(&bytes[i], bytes.size() - i);
+        switch (sequence.kind) {
+        case Utf8Sequence::Kind::Valid:
+            if (sequence.length > 1) {
+                ++parts.sequences;
+                parts.letters +=
+                    LetterSymbol(DecodeSequence(&bytes[i], sequence.length)) != kForeignSymbol ? 1
+                                                                                               : 0;
+            }
+            break;
+        case Utf8Sequence::Kind::Invalid:
+            ++parts.invalid;
+            break;
+        case Utf8Sequence::Kind::CutOff:
+            (cutOffAllowed ? parts.sequences : parts.invalid) += 1;
+            break;
+        }
+        i += sequence.kind == Utf8Sequence::Kind::CutOff && !cutOffAllowed ? 1 : sequence.length;
+    }
+    return parts;
+}
+
 // True when `bytes` is valid UTF-8, a sequence cut off at the very end allowed when
 // `cutOffAllowed`.
 bool IsValidUtf8(std::span<const std::uint8_t> bytes, bool cutOffAllowed) {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        std::uint8_t lead = bytes[i];
-        std::size_t length;
-        std::uint8_t low = 0x80; // the range of the byte after the lead
-        std::uint8_t high = 0xBF;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-            high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k == n) {
-                return cutOffAllowed; // cut off by the end of what was read
-            }
-            std::uint8_t next = bytes[i + k];
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
+    return CountUtf8Parts(bytes, cutOffAllowed).invalid == 0;
 }
 
 // For each byte, which of the detected 8-bit encodings have it among their 40 letters:
@@ -155,14 +166,63 @@ std::optional<Encoding> CountedEncoding(const DetectionCounts& counts,
     return DetectedEncodings()[*choice].encoding;
 }
 
+namespace {
+
+// The bytes with every valid UTF-8 sequence of more than one byte put as a space: the
+// rest, as an 8-bit encoding reads it.
+std::vector<std::uint8_t> BytesNotUtf8(std::span<const std::uint8_t> bytes, bool cutOffAllowed) {
+    std::vector<std::uint8_t> rest;
+    rest.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Sequence sequence = ReadUtf8Sequence(&bytes[i], bytes.size() - i);
+        const bool utf8 = sequence.kind == Utf8Sequence::Kind::Valid ||
+                          (sequence.kind == Utf8Sequence::Kind::CutOff && cutOffAllowed);
+        if (utf8 && sequence.length > 1) {
+            rest.push_back(' ');
+            i += sequence.length;
+        } else {
+            rest.push_back(bytes[i]);
+            ++i;
+        }
+    }
+    return rest;
+}
+
+} // namespace
+
 Judgement JudgeEncoding(const DetectionCounts& counts, std::span<const std::uint8_t> bytes,
                         bool textGoesOn, EncodingSet candidates) {
     if (IsPlainAscii(bytes)) {
         return {};
     }
-    if (IsValidUtf8(bytes, textGoesOn)) {
-        return (candidates & EncodingBit(Encoding::U)) != 0 ? Judgement{Encoding::U, 100}
-                                                            : Judgement{};
+    const bool utf8Allowed = (candidates & EncodingBit(Encoding::U)) != 0;
+    const Utf8Parts parts = CountUtf8Parts(bytes, textGoesOn);
+    if (parts.invalid == 0) {
+        return utf8Allowed ? Judgement{Encoding::U, 100} : Judgement{};
+    }
+    // UTF-8 sequences in numbers that no 8-bit text makes by chance, beside bytes that
+    // are no UTF-8: a few stray bytes in a UTF-8 text, or text of an 8-bit encoding put
+    // together with UTF-8. Which, the 8-bit reading of those bytes tells.
+    if (utf8Allowed && parts.letters >= kUtf8SequencesForSure &&
+        2 * parts.letters > parts.sequences) {
+        Judgement judgement{Encoding::U, 100};
+        judgement.invalidUtf8 = parts.invalid;
+        if (2 * parts.invalid <= parts.letters) {
+            return judgement;
+        }
+        const std::vector<std::uint8_t> rest = BytesNotUtf8(bytes, textGoesOn);
+        const Judgement restJudged = JudgeEncoding(CountTypicalBytes(rest), rest, false,
+                                                   candidates & ~EncodingBit(Encoding::U));
+        if (restJudged.choice) {
+            judgement.mixedWith = restJudged.choice;
+            judgement.confidence = restJudged.confidence;
+            judgement.invalidUtf8 = 0;
+        } else {
+            // Bytes that read as nothing: UTF-8 with more noise than text is in doubt.
+            judgement.confidence =
+                static_cast<int>(100 * parts.letters / (parts.sequences + parts.invalid));
+        }
+        return judgement;
     }
     // The readings compare by what the encoding changes: the pairs with a character of
     // a high byte.
@@ -315,6 +375,8 @@ Detection DetectIn(std::span<const std::uint8_t> start, EncodingSet candidates) 
             JudgeEncoding(detection.counts, bytes, n > kDetectionBytes, candidates);
         detection.choice = judgement.choice;
         detection.confidence = judgement.confidence;
+        detection.mixedWith = judgement.mixedWith;
+        detection.invalidUtf8 = judgement.invalidUtf8;
     }
     detection.status = DetectionStatusText(detection.counts);
     return detection;
@@ -407,6 +469,8 @@ Detection DetectText(File& file, EncodingSet candidates) {
                                                   text.size() > kDetectionBytes, candidates);
         detection.choice = judgement.choice;
         detection.confidence = judgement.confidence;
+        detection.mixedWith = judgement.mixedWith;
+        detection.invalidUtf8 = judgement.invalidUtf8;
     }
     return detection;
 }

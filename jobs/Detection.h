@@ -42,7 +42,18 @@ std::optional<Encoding> CountedEncoding(const DetectionCounts& counts,
 struct Judgement {
     std::optional<Encoding> choice;
     int confidence = 0;
+    // UTF-8 put together with text of this 8-bit encoding: the bytes that are no UTF-8
+    // read in it, with `confidence`.
+    std::optional<Encoding> mixedWith{};
+    // UTF-8 with this many bytes that are no UTF-8, read as no text of any encoding.
+    std::size_t invalidUtf8 = 0;
 };
+
+// How many valid UTF-8 sequences of letters or punctuation of the languages read make
+// a text UTF-8 even beside bytes that are no UTF-8, where they are most of its
+// sequences of more than one byte: an 8-bit text makes sequences by chance, but seldom
+// of letters (Windows 1250's "ÚŠ" is Arabic).
+inline constexpr std::size_t kUtf8SequencesForSure = 3;
 
 // The certainty below which the `A` codes refuse to convert.
 inline constexpr int kDefaultMinConfidence = 90;
@@ -98,8 +109,10 @@ struct Detection {
     bool asciiStart = false; // no byte above 0x7F among the bytes examined
     DetectionCounts counts{};
     std::optional<Encoding> choice;
-    int confidence = 0;                 // with a choice: how sure it is, in percent (Confidence)
-    LineEnds lineEnds = LineEnds::None; // among the bytes examined
+    int confidence = 0;                  // with a choice: how sure it is, in percent (Confidence)
+    std::optional<Encoding> mixedWith{}; // UTF-8 beside text of this encoding (Judgement)
+    std::size_t invalidUtf8 = 0;         // UTF-8 with this many bytes that are no UTF-8
+    LineEnds lineEnds = LineEnds::None;  // among the bytes examined
     std::string status;
 };
 

@@ -32,6 +32,8 @@ void RunJob(Conversion& conversion, File input, File& output, const DbaseOptions
     std::unique_ptr<Stage> kernel =
         conversion.ConversionNumber == 0 && conversion.Copying != Copy::None
             ? std::make_unique<CopyStage>(conversion.Copying == Copy::AsciiOnly)
+        : conversion.MixedRest
+            ? std::make_unique<MixedIntoUtf8Stage>(*Describe(*conversion.MixedRest).codePage)
             : MakeKernelStage(conversion.ConversionNumber, table);
     if (table && kernel && kernel->InPlace()) {
         kernel = DbaseRecordsStage(std::move(kernel), layout);

@@ -310,7 +310,10 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
         // Number 0: the text stays in its encoding and only its line ends change.
         struct CopyingReset {
             Conversion& conversion;
-            ~CopyingReset() { conversion.Copying = Copy::None; }
+            ~CopyingReset() {
+                conversion.Copying = Copy::None;
+                conversion.MixedRest.reset();
+            }
         } reset{conversion_};
         conversion_.Copying = conversion_.ConversionNumber == 0 ? Copy::Unchanged : Copy::None;
         Replacement replacement =
@@ -396,6 +399,7 @@ InPlaceRunner::Choice InPlaceRunner::CopyOrLeave(const std::string& file, const 
 }
 
 InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& input) {
+    conversion_.MixedRest.reset();
     if (!request_.target) {
         return CopyOrLeave(file, input, std::nullopt); // the line ends alone
     }
@@ -408,10 +412,25 @@ InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& i
         const Detection detection = IsDbaseName(file) ? DetectDbaseTable(input, request_.candidates)
                                                       : DetectText(input, request_.candidates);
         observer_.Detected(file, detection);
-        if (detection.choice && detection.choice != request_.target &&
-            detection.confidence < request_.minConfidence) {
+        const bool changes = detection.choice != request_.target || detection.mixedWith;
+        if (detection.choice && changes && detection.confidence < request_.minConfidence) {
             Refuse(Refusal::Uncertain, file);
             return Choice::Refused;
+        }
+        if (detection.mixedWith) {
+            // Its UTF-8 stays, its other bytes are read in the encoding they were
+            // detected in: only into UTF-8 is there a whole text to write.
+            if (request_.target != Encoding::U) {
+                Refuse(Refusal::MixedInto8Bit, file);
+                return Choice::Refused;
+            }
+            conversion_.ConversionNumber = PairNumber(detection.mixedWith);
+            if (conversion_.ConversionNumber == 0) {
+                Refuse(Refusal::UndefinedPair, file);
+                return Choice::Refused;
+            }
+            conversion_.MixedRest = detection.mixedWith;
+            return Choice::Convert;
         }
         if (detection.choice) {
             source = detection.choice;

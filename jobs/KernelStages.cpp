@@ -1,9 +1,12 @@
 #include "KernelStages.h"
 
+#include "kernels/Utf8Sequence.h"
+
 #include "Detection.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace morvex {
 
@@ -103,6 +106,60 @@ std::size_t CopyStage::Process(const std::uint8_t* in, std::size_t n, std::uint8
         std::memmove(out, in, n);
     }
     return n;
+}
+
+std::size_t MixedIntoUtf8Stage::Convert(const std::uint8_t* bytes, std::size_t n, bool more,
+                                        std::uint8_t* out) {
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < n;) {
+        const Utf8Sequence sequence = ReadUtf8Sequence(bytes + i, n - i);
+        if (sequence.kind == Utf8Sequence::Kind::Valid) {
+            std::memcpy(out + written, bytes + i, sequence.length);
+            written += sequence.length;
+            i += sequence.length;
+        } else if (sequence.kind == Utf8Sequence::Kind::CutOff && more) {
+            heldCount_ = n - i;
+            std::memcpy(held_, bytes + i, heldCount_);
+            break;
+        } else {
+            written += EncodeCharacter(CharacterOf(rest_, bytes[i]), out + written);
+            ++i;
+        }
+    }
+    return written;
+}
+
+std::size_t MixedIntoUtf8Stage::Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    std::size_t written = 0;
+    std::size_t from = 0;
+    // The start of a sequence held back takes the span's bytes one by one until it is
+    // whole or broken.
+    while (heldCount_ > 0 && from < n) {
+        held_[heldCount_++] = in[from++];
+        const Utf8Sequence sequence = ReadUtf8Sequence(held_, heldCount_);
+        if (sequence.kind == Utf8Sequence::Kind::CutOff) {
+            continue;
+        }
+        const std::size_t held = std::exchange(heldCount_, 0);
+        if (sequence.kind == Utf8Sequence::Kind::Valid) {
+            std::memcpy(out + written, held_, held);
+            written += held;
+        } else {
+            // Broken by the byte just taken: the lead is read in the 8-bit encoding, and
+            // the bytes after it are read again (the last may start a sequence).
+            std::uint8_t again[kMostHeld];
+            std::memcpy(again, held_ + 1, held - 1);
+            written += EncodeCharacter(CharacterOf(rest_, held_[0]), out + written);
+            written += Convert(again, held - 1, true, out + written);
+        }
+    }
+    return written + Convert(in + from, n - from, true, out + written);
+}
+
+std::size_t MixedIntoUtf8Stage::Finish(std::uint8_t* out) {
+    const std::size_t held = heldCount_;
+    heldCount_ = 0;
+    return Convert(held_, held, false, out);
 }
 
 } // namespace morvex

@@ -109,6 +109,27 @@ private:
     bool asciiOnly_;
 };
 
+// A text of UTF-8 and of an 8-bit encoding put together, into UTF-8: a valid UTF-8
+// sequence stays as it is, every other byte is read in the 8-bit encoding. A sequence
+// cut off by a span's end waits for the next span; cut off by the stream's end, its
+// bytes are read in the 8-bit encoding.
+class MixedIntoUtf8Stage : public Stage {
+public:
+    explicit MixedIntoUtf8Stage(const CodePage& rest) : rest_(rest) {}
+    std::size_t MostOutput(std::size_t n) const override { return 4 * (n + kMostHeld); }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override;
+    std::size_t Finish(std::uint8_t* out) override;
+
+private:
+    static constexpr std::size_t kMostHeld = 4; // a sequence of four bytes
+    // Converts `bytes`; with `more`, a sequence cut off by their end is held back.
+    std::size_t Convert(const std::uint8_t* bytes, std::size_t n, bool more, std::uint8_t* out);
+
+    const CodePage& rest_;
+    std::uint8_t held_[kMostHeld]{};
+    std::size_t heldCount_ = 0;
+};
+
 class LinuxToWinStage : public Stage {
 public:
     std::size_t MostOutput(std::size_t n) const override { return 2 * n; }

@@ -68,6 +68,7 @@ enum class Refusal {
     DeclarationCut, // a declaration of the encoding too long to be rewritten whole
     NotConvertible, // out of UTF-8, strictly: a character the target lacks, or no UTF-8
     Uncertain,      // detection chose an encoding less surely than the run asks
+    MixedInto8Bit,  // UTF-8 put together with 8-bit text, into an 8-bit encoding
 };
 
 // Why a file of a run was left alone.

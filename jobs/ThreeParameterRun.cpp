@@ -85,6 +85,7 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
             Conversion& conversion;
             ~CopyingReset() {
                 conversion.Copying = Copy::None;
+                conversion.MixedRest.reset();
                 conversion.Eol.reset();
             }
         } reset{conversion};
@@ -97,12 +98,22 @@ ThreeParameterOutcome RunThreeParameters(Conversion& conversion, const std::stri
                                             ? DetectDbaseTable(input, options.candidates)
                                             : DetectText(input, options.candidates);
             observer.Detected(source, detection);
-            from = detection.choice;
-            if (from == pair->target) {
-                conversion.Copying = Copy::Unchanged;
-            } else if (from && detection.confidence < options.minConfidence) {
+            from = detection.mixedWith ? detection.mixedWith : detection.choice;
+            if (from && (from != pair->target || detection.mixedWith) &&
+                detection.confidence < options.minConfidence) {
                 observer.Refused(Refusal::Uncertain, source);
                 return ThreeParameterOutcome::Uncertain;
+            }
+            if (detection.mixedWith) {
+                // Its UTF-8 stays, its other bytes are read in the encoding they were
+                // detected in: only into UTF-8 is there a whole text to write.
+                if (pair->target != Encoding::U) {
+                    observer.Refused(Refusal::MixedInto8Bit, source);
+                    return ThreeParameterOutcome::MixedInto8Bit;
+                }
+                conversion.MixedRest = detection.mixedWith;
+            } else if (from == pair->target) {
+                conversion.Copying = Copy::Unchanged;
             } else if (!from && !detection.binary && detection.asciiStart) {
                 // A file is read to its end first, so that nothing is written for one
                 // with more than ASCII after all; a stream is checked as it goes.

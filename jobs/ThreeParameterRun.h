@@ -62,6 +62,7 @@ enum class ThreeParameterOutcome {
                     // a target file stays as it was
     UndefinedPair,  // refused: detection found no encoding, or the pair has no conversion
     Uncertain,      // refused: detection chose less surely than asked; nothing was written
+    MixedInto8Bit,  // refused: UTF-8 put together with 8-bit text, into an 8-bit encoding
     Binary,         // with eol: a binary source passed over; nothing was written
     Failed,         // a file could not be read or written: reported to the observer, and
                     // the target is as it was

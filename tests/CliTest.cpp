@@ -1292,6 +1292,46 @@ TEST_F(Cli, LettersAfterALongAsciiHeadAreFoundWhereTheyAre) {
     EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "ascii.txt"}).out, "ASCII\n");
 }
 
+// A UTF-8 text with a Windows 1250 paragraph put after it is named as both and never
+// encoded twice: into UTF-8 its UTF-8 stays and the rest is converted; into an 8-bit
+// encoding it is refused. A UTF-8 text with a few stray bytes is UTF-8.
+TEST_F(Cli, Utf8PutTogetherWithAnEightBitTextIsNeverEncodedTwice) {
+    const std::string utf8 = "Příliš žluťoučký kůň úpěl ďábelské ódy.\nVečer přišla bouřka.\n";
+    const std::string windows = "Šťastný řidič přijel až v úterý, nesl čerstvé máslo.\n";
+    const Bytes mixed = utf8 + test::Oracle("iconv", "UTF-8", "CP1250", windows);
+    WriteFile(dir / "mixed.txt", mixed);
+    test::RunResult result = RunProgram({kMorvex, "--detect", dir / "mixed.txt"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find(": smíšené: UTF-8 a WINDOWS 1250, jistota "), std::string::npos)
+        << result.out;
+    EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "mixed.txt"}).out, "U+W\n");
+
+    result = RunProgram({kMorvex, "-i", "AW", dir / "mixed.txt"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("smíšené: UTF-8 a WINDOWS 1250: převádí se jen do UTF-8"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(dir / "mixed.txt"), mixed);
+
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "AU"}, mixed).out, utf8 + windows);
+    result = RunProgram({kMorvex, "-i", "AU", dir / "mixed.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("UTF-8 ponecháno, zbytek převeden z WINDOWS 1250"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(dir / "mixed.txt"), utf8 + windows);
+
+    const Bytes stray = utf8 + "\x80 and \xFF\xFE\n";
+    WriteFile(dir / "stray.txt", stray);
+    result = RunProgram({kMorvex, "--detect", dir / "stray.txt"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find(": UNICODE UTF-8, 3 bajty nejsou UTF-8, jistota 100 %"),
+              std::string::npos)
+        << result.out;
+    result = RunProgram({kMorvex, "-i", "AU", dir / "stray.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "stray.txt"), stray);
+}
+
 TEST_F(Cli, BashCompletionCompletesOptionsAndCodes) {
     const std::string morvexFolder = std::filesystem::path(kMorvex).parent_path().string();
     auto complete = [&](const std::string& words, int current) {

@@ -3,8 +3,10 @@
 #include "jobs/FileJob.h"
 #include "RecordingObserver.h"
 #include "RecordingView.h"
+#include "StageSupport.h"
 #include "TestSupport.h"
 #include "jobs/ConversionCodes.h"
+#include "jobs/KernelStages.h"
 #include "jobs/ThreeParameterRun.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@ namespace {
 
 using test::Bytes;
 using test::ReadFile;
+using test::ThroughStage;
 using test::WriteFile;
 
 // The descriptors this process has open.
@@ -90,6 +93,29 @@ TEST_F(FileJob, TheFrameHoldsWhatEveryBlockOfItsStagesWrites) {
         expected.append(8, c);
     }
     EXPECT_EQ(ReadFile(dir / "target"), expected);
+}
+
+// UTF-8 put together with Windows 1250: every valid UTF-8 sequence stays, every other
+// byte is read in Windows 1250, in spans of any size. A sequence cut by a span's end
+// waits for the next; one broken there, or by the text's end, is Windows 1250 after all.
+TEST(MixedIntoUtf8, KeepsItsUtf8AndReadsTheRestIn8Bit) {
+    const std::pair<Bytes, Bytes> cases[] = {
+        {"Příliš žluťoučký kůň\n\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2\n",
+         "Příliš žluťoučký kůň\nžluťoučký kůň\n"},
+        {"\xF0\x9F\x98\x80 \xE8", "😀 č"}, // four bytes of UTF-8, then č
+        {"\xC5x", "Ĺx"},                  // a lead broken by the byte after it
+        {"\xE2\x80"
+         "A \xE2\x80\x9E",
+         "â€A „"},               // three bytes broken, then whole
+        {"kůň\xC5", "kůňĹ"},     // a lead cut off by the text's end
+        {"\xF0\x9F\x9A", "đźš"}, // three of four bytes at the end
+    };
+    for (const auto& [in, expected] : cases) {
+        for (const std::size_t span : {1, 2, 3, 5, 65536}) {
+            MixedIntoUtf8Stage stage(*Describe(Encoding::W).codePage);
+            EXPECT_EQ(ThroughStage(stage, in, span), expected) << "span " << span;
+        }
+    }
 }
 
 TEST_F(FileJob, ReplacesAnExistingLongerTarget) {

@@ -305,6 +305,7 @@ void TForm1::RunReports::Refused(Refusal refusal, const std::string& file) {
         break;
     case Refusal::NotConvertible: // the window converts without --strict
     case Refusal::Uncertain:      // the window takes detection's choice, however sure
+    case Refusal::MixedInto8Bit:  // the window reads a mixed text as UTF-8
         break;
     }
 }

@@ -61,6 +61,7 @@ public:
             break;
         case Refusal::NotConvertible: // the window converts without --strict
         case Refusal::Uncertain:      // the window takes detection's choice, however sure
+        case Refusal::MixedInto8Bit:  // the window reads a mixed text as UTF-8
             break;
         }
     }
@@ -114,6 +115,7 @@ int ExitStatusOf(ThreeParameterOutcome outcome) {
     case ThreeParameterOutcome::NotConvertible:
     case ThreeParameterOutcome::UndefinedPair:
     case ThreeParameterOutcome::Uncertain:
+    case ThreeParameterOutcome::MixedInto8Bit:
         break;
     }
     return 2;
