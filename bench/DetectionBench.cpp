@@ -2,8 +2,8 @@
 // means: samples cut from texts the language models were not built from, in Czech and
 // Slovak and in the other languages written in the same encodings, in every encoding
 // that can write them, at 40, 200 and 500 bytes; byte soup (high bytes at random among
-// ASCII) that no encoding reads as text. Beside it uchardet, and enca told the
-// language where it knows it.
+// ASCII) that no encoding reads as text; and UTF-8 put together with 8-bit text.
+// Beside it uchardet, and enca told the language where it knows it.
 //
 //   detection_bench [--features FILE] LANGUAGE=TEXT...
 //
@@ -16,6 +16,7 @@
 #include "jobs/Detection.h"
 #include "jobs/Plausibility.h"
 #include "kernels/Characters.h"
+#include "kernels/Utf8Sequence.h"
 
 #include <array>
 #include <cmath>
@@ -107,6 +108,8 @@ struct Sample {
     std::string bytes;
     std::optional<Encoding> truth; // none: no encoding reads it as text
     bool textGoesOn;
+    // UTF-8 put together with text in `truth`: the whole text it holds.
+    std::optional<std::u32string> mixedText{};
 };
 
 // Windows of `length` bytes over the text in each encoding that can write them,
@@ -164,16 +167,64 @@ void Soup(std::size_t length, std::size_t count, std::vector<Sample>& samples) {
     }
 }
 
+// Half a window of UTF-8 and half of an 8-bit encoding, put together, of each length:
+// its UTF-8 must stay and the rest be read in the 8-bit encoding.
+void Mix(const std::u32string& text, std::size_t length, std::size_t step,
+         std::vector<Sample>& samples) {
+    for (const Encoding encoding : {Encoding::W, Encoding::I, Encoding::L, Encoding::M}) {
+        for (std::size_t start = 0; start + 2 * length < text.size(); start += step) {
+            const std::u32string first = text.substr(start, length / 2);
+            const std::u32string second = text.substr(start + length, length / 2);
+            const std::optional<std::string> head = Encode(first, Encoding::U);
+            const std::optional<std::string> tail = Encode(second, encoding);
+            if (!head || !tail || head->size() == first.size() || tail->size() == 0 ||
+                IsPlainAscii({reinterpret_cast<const std::uint8_t*>(tail->data()), tail->size()})) {
+                continue; // one half holds no letter beyond ASCII
+            }
+            samples.push_back({"mixed", length, *head + *tail, encoding, true, first + second});
+        }
+    }
+}
+
 std::span<const std::uint8_t> Bytes(const std::string& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
 // Right: a sample with an encoding read into its text; soup refused.
 bool Right(const Sample& sample, std::optional<Encoding> choice) {
+    if (sample.mixedText) {
+        return false; // read in one encoding, one of its halves is wrong
+    }
     if (!sample.truth) {
         return !choice;
     }
     return choice && Read(sample.bytes, *choice) == Read(sample.bytes, *sample.truth);
+}
+
+// Right for detection's judgement: a mixed text read as mixed keeps its UTF-8 and reads
+// the rest in the 8-bit encoding.
+bool RightJudged(const Sample& sample, const Judgement& judgement) {
+    if (!judgement.mixedWith) {
+        return Right(sample, judgement.choice);
+    }
+    if (!sample.truth) {
+        return false;
+    }
+    std::u32string text;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(sample.bytes.data());
+    for (std::size_t i = 0; i < sample.bytes.size();) {
+        const Utf8Sequence sequence = ReadUtf8Sequence(bytes + i, sample.bytes.size() - i);
+        if (sequence.kind == Utf8Sequence::Kind::Valid &&
+            (sequence.length == 1 || KeptAsUtf8(bytes + i, sequence.length))) {
+            text += DecodeUtf8(sample.bytes.substr(i, sequence.length));
+            i += sequence.length;
+        } else {
+            text += static_cast<char32_t>(
+                CharacterOf(*Describe(*judgement.mixedWith).codePage, bytes[i]));
+            ++i;
+        }
+    }
+    return text == (sample.mixedText ? *sample.mixedText : Read(sample.bytes, *sample.truth));
 }
 
 // What an outside tool answers for each sample: one run per thousand of them (a
@@ -274,6 +325,10 @@ int main(int argc, char** argv) {
         Cut(language, text, 40, 5, samples);
         Cut(language, text, 200, 11, samples);
         Cut(language, text, 500, 23, samples);
+        if (language == "czech" || language == "slovak") {
+            Mix(text, 200, 97, samples);
+            Mix(text, 500, 211, samples);
+        }
     }
     for (const std::size_t length : {40, 200, 500}) {
         Soup(length, 400, samples);
@@ -317,10 +372,11 @@ int main(int argc, char** argv) {
             JudgeEncoding(CountTypicalBytes(bytes), bytes, sample.textGoesOn);
         const bool answered = judgement.choice && judgement.confidence >= kDefaultMinConfidence;
         Tally& tally = tallies[{sample.language, sample.length}];
-        tally.chosen += Right(sample, judgement.choice);
-        tally.right += answered && Right(sample, judgement.choice);
+        const bool right = RightJudged(sample, judgement);
+        tally.chosen += right;
+        tally.right += answered && right;
         tally.refused += !answered;
-        tally.wrong += answered && !Right(sample, judgement.choice);
+        tally.wrong += answered && !right;
         tally.uchardet += Right(sample, uchardet[i]);
         tally.enca += Right(sample, enca[i]);
         tally.all += 1;
@@ -330,7 +386,7 @@ int main(int argc, char** argv) {
                 --band;
             }
             calibration[band][0] += 1;
-            calibration[band][1] += Right(sample, judgement.choice);
+            calibration[band][1] += right;
         }
         if (featureFile.is_open()) {
             WriteFeatures(featureFile, sample);
@@ -344,8 +400,8 @@ int main(int argc, char** argv) {
     std::printf("  %-10s %6s %7s | %7s %7s %7s | %9s %7s %8s\n", "", "bytes", "chosen", "right",
                 "refused", "wrong", "uchardet", "enca", "samples");
     for (const auto& [key, tally] : tallies) {
-        const bool knownToEnca =
-            key.first != "german" && key.first != "romanian" && key.first != "soup";
+        const bool knownToEnca = key.first != "german" && key.first != "romanian" &&
+                                 key.first != "soup" && key.first != "mixed";
         char encaRight[16] = "-";
         if (knownToEnca) {
             std::snprintf(encaRight, sizeof encaRight, "%.1f", 100 * tally.enca / tally.all);

@@ -166,9 +166,14 @@ std::optional<Encoding> CountedEncoding(const DetectionCounts& counts,
     return DetectedEncodings()[*choice].encoding;
 }
 
+bool KeptAsUtf8(const std::uint8_t* sequence, std::size_t length) {
+    return length > 2 ||
+           (length == 2 && LetterSymbol(DecodeSequence(sequence, length)) != kForeignSymbol);
+}
+
 namespace {
 
-// The bytes with every valid UTF-8 sequence of more than one byte put as a space: the
+// The bytes with every UTF-8 sequence kept as such (KeptAsUtf8) put as a space: the
 // rest, as an 8-bit encoding reads it.
 std::vector<std::uint8_t> BytesNotUtf8(std::span<const std::uint8_t> bytes, bool cutOffAllowed) {
     std::vector<std::uint8_t> rest;
@@ -177,7 +182,7 @@ std::vector<std::uint8_t> BytesNotUtf8(std::span<const std::uint8_t> bytes, bool
         const Utf8Sequence sequence = ReadUtf8Sequence(&bytes[i], bytes.size() - i);
         const bool utf8 = sequence.kind == Utf8Sequence::Kind::Valid ||
                           (sequence.kind == Utf8Sequence::Kind::CutOff && cutOffAllowed);
-        if (utf8 && sequence.length > 1) {
+        if (utf8 && KeptAsUtf8(&bytes[i], sequence.length)) {
             rest.push_back(' ');
             i += sequence.length;
         } else {
@@ -206,21 +211,20 @@ Judgement JudgeEncoding(const DetectionCounts& counts, std::span<const std::uint
     if (utf8Allowed && parts.letters >= kUtf8SequencesForSure &&
         2 * parts.letters > parts.sequences) {
         Judgement judgement{Encoding::U, 100};
-        judgement.invalidUtf8 = parts.invalid;
-        if (2 * parts.invalid <= parts.letters) {
-            return judgement;
-        }
         const std::vector<std::uint8_t> rest = BytesNotUtf8(bytes, textGoesOn);
         const Judgement restJudged = JudgeEncoding(CountTypicalBytes(rest), rest, false,
                                                    candidates & ~EncodingBit(Encoding::U));
         if (restJudged.choice) {
             judgement.mixedWith = restJudged.choice;
             judgement.confidence = restJudged.confidence;
-            judgement.invalidUtf8 = 0;
         } else {
-            // Bytes that read as nothing: UTF-8 with more noise than text is in doubt.
-            judgement.confidence =
-                static_cast<int>(100 * parts.letters / (parts.sequences + parts.invalid));
+            // Bytes that read as nothing: stray ones in a UTF-8 text, which is in doubt
+            // where they are many.
+            judgement.invalidUtf8 = parts.invalid;
+            if (2 * parts.invalid > parts.letters) {
+                judgement.confidence =
+                    static_cast<int>(100 * parts.letters / (parts.sequences + parts.invalid));
+            }
         }
         return judgement;
     }

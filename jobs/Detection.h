@@ -55,6 +55,12 @@ struct Judgement {
 // of letters (Windows 1250's "ÚŠ" is Arabic).
 inline constexpr std::size_t kUtf8SequencesForSure = 3;
 
+// True for a valid UTF-8 sequence of `length` bytes that a text put together from
+// UTF-8 and 8-bit text keeps as UTF-8: one of three or four bytes, which 8-bit text
+// seldom makes by chance, or of two that is a letter or punctuation of the languages
+// read. Two bytes of an 8-bit text often make another (Mac's "řá" is U+0787).
+bool KeptAsUtf8(const std::uint8_t* sequence, std::size_t length);
+
 // The certainty below which the `A` codes refuse to convert.
 inline constexpr int kDefaultMinConfidence = 90;
 

@@ -113,7 +113,8 @@ std::size_t MixedIntoUtf8Stage::Convert(const std::uint8_t* bytes, std::size_t n
     std::size_t written = 0;
     for (std::size_t i = 0; i < n;) {
         const Utf8Sequence sequence = ReadUtf8Sequence(bytes + i, n - i);
-        if (sequence.kind == Utf8Sequence::Kind::Valid) {
+        if (sequence.kind == Utf8Sequence::Kind::Valid &&
+            (sequence.length == 1 || KeptAsUtf8(bytes + i, sequence.length))) {
             std::memcpy(out + written, bytes + i, sequence.length);
             written += sequence.length;
             i += sequence.length;
@@ -141,7 +142,7 @@ std::size_t MixedIntoUtf8Stage::Process(const std::uint8_t* in, std::size_t n, s
             continue;
         }
         const std::size_t held = std::exchange(heldCount_, 0);
-        if (sequence.kind == Utf8Sequence::Kind::Valid) {
+        if (sequence.kind == Utf8Sequence::Kind::Valid && KeptAsUtf8(held_, held)) {
             std::memcpy(out + written, held_, held);
             written += held;
         } else {

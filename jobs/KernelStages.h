@@ -110,7 +110,8 @@ private:
 };
 
 // A text of UTF-8 and of an 8-bit encoding put together, into UTF-8: a valid UTF-8
-// sequence stays as it is, every other byte is read in the 8-bit encoding. A sequence
+// sequence that such a text keeps (KeptAsUtf8) stays as it is, every other byte is
+// read in the 8-bit encoding. A sequence
 // cut off by a span's end waits for the next span; cut off by the stream's end, its
 // bytes are read in the 8-bit encoding.
 class MixedIntoUtf8Stage : public Stage {

@@ -1320,7 +1320,8 @@ TEST_F(Cli, Utf8PutTogetherWithAnEightBitTextIsNeverEncodedTwice) {
         << result.err;
     EXPECT_EQ(ReadFile(dir / "mixed.txt"), utf8 + windows);
 
-    const Bytes stray = utf8 + "\x80 and \xFF\xFE\n";
+    // Bytes that read as no text in any encoding: stray.
+    const Bytes stray = utf8 + "Konec \x80\x81\x90\n";
     WriteFile(dir / "stray.txt", stray);
     result = RunProgram({kMorvex, "--detect", dir / "stray.txt"});
     EXPECT_EQ(result.status, 0);

@@ -95,9 +95,10 @@ TEST_F(FileJob, TheFrameHoldsWhatEveryBlockOfItsStagesWrites) {
     EXPECT_EQ(ReadFile(dir / "target"), expected);
 }
 
-// UTF-8 put together with Windows 1250: every valid UTF-8 sequence stays, every other
-// byte is read in Windows 1250, in spans of any size. A sequence cut by a span's end
-// waits for the next; one broken there, or by the text's end, is Windows 1250 after all.
+// UTF-8 put together with Windows 1250: every UTF-8 sequence of a letter, or of three
+// or four bytes, stays; every other byte is read in Windows 1250, in spans of any size.
+// A sequence cut by a span's end waits for the next; one broken there, or by the
+// text's end, is Windows 1250 after all.
 TEST(MixedIntoUtf8, KeepsItsUtf8AndReadsTheRestIn8Bit) {
     const std::pair<Bytes, Bytes> cases[] = {
         {"Příliš žluťoučký kůň\n\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2\n",
@@ -109,6 +110,7 @@ TEST(MixedIntoUtf8, KeepsItsUtf8AndReadsTheRestIn8Bit) {
          "â€A „"},               // three bytes broken, then whole
         {"kůň\xC5", "kůňĹ"},     // a lead cut off by the text's end
         {"\xF0\x9F\x9A", "đźš"}, // three of four bytes at the end
+        {"P\xDA\x8AT", "PÚŠT"},  // two letters of Windows 1250 that make Arabic in UTF-8
     };
     for (const auto& [in, expected] : cases) {
         for (const std::size_t span : {1, 2, 3, 5, 65536}) {
