@@ -66,8 +66,8 @@ Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
     // Every language at once: the scores of a pair lie side by side. Only the pairs
     // with a character of a high byte are scored: the others read alike in every
     // encoding.
-    std::array<std::int32_t, kLanguages> high{};
-    std::array<std::int32_t, kLanguages> againstNoise{};
+    std::array<std::int32_t, kModelLanes> high{};
+    std::array<std::int32_t, kModelLanes> againstNoise{};
     std::size_t highPairs = 0;
     std::size_t previous = kEdgeSymbol;
     bool previousHigh = false;
@@ -89,8 +89,8 @@ Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
         const std::size_t symbol = symbols[byte];
         if (previousHigh || isHigh) {
             const std::int16_t* pair =
-                &kLetterPairScores[(previous * kLetterSymbols + symbol) * kLanguages];
-            for (std::size_t language = 0; language < kLanguages; ++language) {
+                &kLetterPairScores[(previous * kLetterSymbols + symbol) * kModelLanes];
+            for (std::size_t language = 0; language < kModelLanes; ++language) {
                 high[language] += pair[language];
                 againstNoise[language] += std::max(pair[language] - kNoisePair, kStray);
             }

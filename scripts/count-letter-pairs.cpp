@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -133,16 +134,23 @@ int main(int argc, char** argv) {
                 "#include <cstdint>\n\nnamespace morvex {\n\n"
                 "// The languages of the model, in the order of its scores: %s.\n"
                 "inline constexpr std::size_t kLanguages = %zu;\n"
-                "inline constexpr std::size_t kModelScores = kLanguages * kLetterPairs;\n\n"
+                "// The scores of a pair for every language lie side by side, padded with 0 to a\n"
+                "// power of two: adding them all at once is one or two vector instructions.\n"
+                "inline constexpr std::size_t kModelLanes = %zu;\n"
+                "inline constexpr std::size_t kModelScores = kModelLanes * kLetterPairs;\n\n"
                 "// 100 times the natural logarithm of the chance that symbol b follows symbol a\n"
-                "// in a word of each language, at [(a * kLetterSymbols + b) * kLanguages +\n"
+                "// in a word of each language, at [(a * kLetterSymbols + b) * kModelLanes +\n"
                 "// language].\n"
                 "inline constexpr std::array<std::int16_t, kModelScores> kLetterPairScores = {\n",
-                argc > 1 ? argv[1] : "word lists", argc > 2 ? argv[2] : "", languages.size());
+                argc > 1 ? argv[1] : "word lists", argc > 2 ? argv[2] : "", languages.size(),
+                std::bit_ceil(languages.size()));
     for (int a = 0; a < morvex::kLetterSymbols; ++a) {
         for (int b = 0; b < morvex::kLetterSymbols; ++b) {
             for (const Scores& scores : languages) {
                 std::printf(" %ld,", scores[a][b]);
+            }
+            for (std::size_t pad = languages.size(); pad < std::bit_ceil(languages.size()); ++pad) {
+                std::printf(" 0,");
             }
             std::printf("\n");
         }
