@@ -38,6 +38,10 @@ const std::array<SymbolTable, kEncodings.size()>& Symbols() {
 constexpr std::int32_t kNoisePair = -600;
 constexpr std::int32_t kStray = -600;
 constexpr int kLongestRun = 4;
+// What a reading as any language but Czech and Slovak (the model's first) costs: their
+// prior odds, e to 1 (bench/detection: Slovak samples of 40 bytes are read right 96.2 %
+// of the time with it, 95.8 % without).
+constexpr std::int32_t kOtherLanguage = 100;
 // How many hundredths of the natural logarithm of the odds make a factor e of them in
 // the certainty: the models' scores overstate the odds, as neighbouring pairs are not
 // independent (bench/detection).
@@ -98,6 +102,12 @@ Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
         }
         previous = symbol;
         previousHigh = isHigh;
+    }
+    // The texts this program converts are Czech and Slovak far more often than any of
+    // the other languages, which also gives a wrong reading more ways to look right.
+    for (std::size_t language = 1; language < kLanguages; ++language) {
+        high[language] -= kOtherLanguage;
+        againstNoise[language] -= kOtherLanguage;
     }
     // The language is the one the encoding's characters read best in.
     std::size_t best = 0;

@@ -444,7 +444,8 @@ TEST_F(Cli, DetectNamesTheEncodingOfEachFile) {
     WriteFile(dir / "w.txt", "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2");
     WriteFile(dir / "ascii.txt", "plain\r\nline\r\n");
     WriteFile(dir / "bom.txt", "\xEF\xBB\xBFžluťoučký\nkůň\rx");
-    WriteFile(dir / "late.txt", Bytes(3000, 'a') + "\x9E\n");
+    WriteFile(dir / "late.txt", Bytes(3000, 'a') + "\n\x80\x81\n");
+    WriteFile(dir / "short.txt", "ma\xBE\n");
     WriteFile(dir / "odd.txt", "\x80\x81\n");
     test::RunResult found = RunProgram({kMorvex, "--detect", dir / "w.txt"});
     EXPECT_EQ(found.status, 0);
@@ -461,11 +462,11 @@ TEST_F(Cli, DetectNamesTheEncodingOfEachFile) {
     EXPECT_NE(more.out.find("bom.txt: UNICODE UTF-8 s BOM, jistota 100 %; konce řádků smíšené;"),
               std::string::npos)
         << more.out;
-    // High bytes and no encoding, or one in doubt (a lone letter after 3000 bytes, read
-    // where it is): 2.
+    // High bytes and no encoding (also after the first 3000 bytes), or one in doubt: 2.
     for (const auto& [name, told] :
-         {std::pair{"late.txt", ": kódování nejisté: "},
-          std::pair{"odd.txt", ": kódování nenalezeno; konce řádků LF;"}}) {
+         {std::pair{"late.txt", ": kódování nenalezeno; konce řádků LF;"},
+          std::pair{"odd.txt", ": kódování nenalezeno; konce řádků LF;"},
+          std::pair{"short.txt", ": kódování nejisté: "}}) {
         test::RunResult none = RunProgram({kMorvex, "--detect", dir / name});
         EXPECT_EQ(none.status, 2) << name;
         EXPECT_NE(none.out.find(told), std::string::npos) << none.out;
