@@ -177,7 +177,7 @@ void Mix(const std::u32string& text, std::size_t length, std::size_t step,
             const std::u32string second = text.substr(start + length, length / 2);
             const std::optional<std::string> head = Encode(first, Encoding::U);
             const std::optional<std::string> tail = Encode(second, encoding);
-            if (!head || !tail || head->size() == first.size() || tail->size() == 0 ||
+            if (!head || !tail || head->size() == first.size() || tail->empty() ||
                 IsPlainAscii({reinterpret_cast<const std::uint8_t*>(tail->data()), tail->size()})) {
                 continue; // one half holds no letter beyond ASCII
             }
