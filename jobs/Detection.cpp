@@ -363,6 +363,13 @@ LineEnds FindLineEnds(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
+void Take(Detection& detection, const Judgement& judgement) {
+    detection.choice = judgement.choice;
+    detection.confidence = judgement.confidence;
+    detection.mixedWith = judgement.mixedWith;
+    detection.invalidUtf8 = judgement.invalidUtf8;
+}
+
 // Detection over `start`, the first kDetectionBytes of a text and one byte more when
 // it goes on.
 Detection DetectIn(std::span<const std::uint8_t> start, EncodingSet candidates) {
@@ -375,12 +382,7 @@ Detection DetectIn(std::span<const std::uint8_t> start, EncodingSet candidates) 
     detection.asciiStart = IsPlainAscii(bytes);
     if (!detection.binary) {
         detection.lineEnds = FindLineEnds(bytes);
-        const Judgement judgement =
-            JudgeEncoding(detection.counts, bytes, n > kDetectionBytes, candidates);
-        detection.choice = judgement.choice;
-        detection.confidence = judgement.confidence;
-        detection.mixedWith = judgement.mixedWith;
-        detection.invalidUtf8 = judgement.invalidUtf8;
+        Take(detection, JudgeEncoding(detection.counts, bytes, n > kDetectionBytes, candidates));
     }
     detection.status = DetectionStatusText(detection.counts);
     return detection;
@@ -469,12 +471,8 @@ Detection DetectText(File& file, EncodingSet candidates) {
     if (!text.empty()) {
         const std::span<const std::uint8_t> bytes(text.data(),
                                                   std::min(text.size(), kDetectionBytes));
-        const Judgement judgement = JudgeEncoding(CountTypicalBytes(bytes), bytes,
-                                                  text.size() > kDetectionBytes, candidates);
-        detection.choice = judgement.choice;
-        detection.confidence = judgement.confidence;
-        detection.mixedWith = judgement.mixedWith;
-        detection.invalidUtf8 = judgement.invalidUtf8;
+        Take(detection, JudgeEncoding(CountTypicalBytes(bytes), bytes,
+                                      text.size() > kDetectionBytes, candidates));
     }
     return detection;
 }

@@ -12,8 +12,10 @@
 #include <string>
 #include <string_view>
 
-// Guessing the encoding of a text from the bytes that are typical letter codes of
-// each encoding, counted in the first 3000 bytes.
+// Telling the encoding of a text from its first 3000 bytes: the counts of the bytes
+// typical of each encoding, which the status text shows, and the reading in which the
+// bytes are the most plausible text of the languages written in these encodings, with
+// how sure that is.
 namespace morvex {
 
 inline constexpr std::size_t kDetectionBytes = 3000;
