@@ -14,6 +14,7 @@
 #include "tools/Tools.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -592,7 +593,12 @@ Arguments Parse(std::span<const std::string> words) {
         } else if (word.starts_with("--from=")) {
             arguments.candidates = 0;
             arguments.detectionTuned = true;
-            std::string_view list = std::string_view(word).substr(7);
+            // In any letter case, as the codes.
+            std::string upper = word.substr(7);
+            std::ranges::transform(upper, upper.begin(), [](unsigned char c) {
+                return static_cast<char>(std::toupper(c));
+            });
+            std::string_view list = upper;
             while (true) {
                 const std::string_view letter = list.substr(0, list.find(','));
                 const auto found = std::ranges::find_if(kEncodings, [&](const EncodingInfo& info) {
