@@ -1242,7 +1242,7 @@ TEST_F(Cli, ADoubtfulDetectionIsRefusedAndNothingIsWritten) {
     // Told that the file is in one of the two encodings that read it as Czech or Slovak,
     // and content with less certainty, it converts.
     result = RunProgram(
-        {kMorvex, "--from=W,I", "--min-confidence=50", dir / "short.txt", dir / "out.txt", "AU"});
+        {kMorvex, "--from=w,I", "--min-confidence=50", dir / "short.txt", dir / "out.txt", "AU"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(ReadFile(dir / "out.txt") == "maž\n" || ReadFile(dir / "out.txt") == "maľ\n");
     result = RunProgram({kMorvex, "-i", "--min-confidence=0", "AU", dir / "short.txt"});
