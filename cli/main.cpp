@@ -295,6 +295,9 @@ public:
         detected_ = detection.choice;
         mixedWith_ = detection.mixedWith;
         confidence_ = detection.confidence;
+        if (detection.mixedWith) {
+            mixed_[file] = *detection.mixedWith;
+        }
         binary_ = detection.binary;
         if (verbosity_ == Verbosity::Verbose) {
             // A table's records have no lines.
@@ -308,6 +311,7 @@ public:
     }
     void Refused(Refusal refusal, const std::string& file) override {
         seen_.erase(file);
+        mixed_.erase(file);
         switch (refusal) {
         case Refusal::BackupName:
             PrintAboutFile(file, "záložní soubor se nepřevádí");
@@ -348,9 +352,14 @@ public:
         }
     }
     void Converted(const std::string& file) override {
-        if (mixedWith_ && verbosity_ != Verbosity::Quiet) {
-            PrintAboutFile(file, MixedText(*mixedWith_) + ": UTF-8 ponecháno, zbytek převeden z " +
-                                     std::string(Describe(*mixedWith_).caption));
+        // Files are committed, and told, in batches after more of them were detected.
+        if (const auto mixed = mixed_.find(file); mixed != mixed_.end()) {
+            if (verbosity_ != Verbosity::Quiet) {
+                PrintAboutFile(file, MixedText(mixed->second) +
+                                         ": UTF-8 ponecháno, zbytek převeden z " +
+                                         std::string(Describe(mixed->second).caption));
+            }
+            mixed_.erase(mixed);
         }
         if (verbosity_ == Verbosity::Verbose) {
             // With detection, what it saw: the encoding, how sure it was, the line ends.
@@ -376,6 +385,7 @@ public:
         }
     }
     void Skipped(const std::string& file, Skip reason) override {
+        mixed_.erase(file);
         const bool told = verbosity_ == Verbosity::Verbose ||
                           (verbosity_ == Verbosity::Normal &&
                            (named_ || reason == Skip::Binary || reason == Skip::DbaseIntoUtf8));
@@ -442,6 +452,8 @@ private:
     // tells it once its files are on the disk.
     using Seen = std::pair<std::optional<Encoding>, std::string>;
     std::map<std::string, Seen> seen_;
+    // The files detected as UTF-8 beside 8-bit text, with that encoding, until converted.
+    std::map<std::string, Encoding> mixed_;
     Seen TakeSeen(const std::string& file) {
         const auto found = seen_.find(file);
         if (found == seen_.end()) {

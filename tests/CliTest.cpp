@@ -1322,6 +1322,20 @@ TEST_F(Cli, Utf8PutTogetherWithAnEightBitTextIsNeverEncodedTwice) {
     EXPECT_EQ(ReadFile(dir / "mixed.txt"), utf8 + windows);
 
     // Bytes that read as no text in any encoding: stray.
+    // In a folder, detected before they are committed together: the line names the
+    // mixed file, not the last one detected.
+    std::filesystem::create_directory(dir / "folder");
+    WriteFile(dir / "folder/a-windows.txt", test::Oracle("iconv", "UTF-8", "CP1250", windows));
+    WriteFile(dir / "folder/b-mixed.txt", mixed);
+    WriteFile(dir / "folder/c-windows.txt", test::Oracle("iconv", "UTF-8", "CP1250", windows));
+    result = RunProgram({kMorvex, "-i", "--no-backup", "AU", dir / "folder"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_NE(result.err.find("b-mixed.txt\": smíšené: UTF-8 a WINDOWS 1250: UTF-8 ponecháno"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(dir / "folder/b-mixed.txt"), utf8 + windows);
+
     const Bytes stray = utf8 + "Konec \x80\x81\x90\n";
     WriteFile(dir / "stray.txt", stray);
     result = RunProgram({kMorvex, "--detect", dir / "stray.txt"});
