@@ -146,8 +146,9 @@ std::size_t MixedIntoUtf8Stage::Process(const std::uint8_t* in, std::size_t n, s
             std::memcpy(out + written, held_, held);
             written += held;
         } else {
-            // Broken by the byte just taken: the lead is read in the 8-bit encoding, and
-            // the bytes after it are read again (the last may start a sequence).
+            // Broken by the byte just taken, or two bytes no mixed text keeps: the lead
+            // is read in the 8-bit encoding, and the bytes after it are read again (the
+            // last may start a sequence).
             std::uint8_t again[kMostHeld];
             std::memcpy(again, held_ + 1, held - 1);
             written += EncodeCharacter(CharacterOf(rest_, held_[0]), out + written);
