@@ -306,17 +306,29 @@ bool IsPlainAscii(std::span<const std::uint8_t> bytes) {
     return all < 0x80;
 }
 
-bool HoldsOnlyAscii(const File& file) {
+namespace {
+
+// The offset of the first byte above 0x7F of the regular file open as `file`, from
+// `from` on; none when there is none.
+std::optional<std::int64_t> FirstHighByte(const File& file, std::int64_t from) {
     constexpr std::size_t kPiece = std::size_t{256} * 1024;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
-    std::int64_t offset = 0;
-    while (const std::size_t n = file.ReadAt(buffer.get(), kPiece, offset)) {
-        if (!IsPlainAscii({buffer.get(), n})) {
-            return false;
+    while (const std::size_t n = file.ReadAt(buffer.get(), kPiece, from)) {
+        const std::uint8_t* const begin = buffer.get();
+        if (!IsPlainAscii({begin, n})) {
+            return from +
+                   (std::find_if(begin, begin + n, [](std::uint8_t byte) { return byte >= 0x80; }) -
+                    begin);
         }
-        offset += static_cast<std::int64_t>(n);
+        from += static_cast<std::int64_t>(n);
     }
-    return true;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool HoldsOnlyAscii(const File& file) {
+    return !FirstHighByte(file, 0);
 }
 
 bool HoldsOtherLineEnds(const File& file, LineEnd to) {
@@ -399,24 +411,6 @@ Detection DetectStart(File& file, EncodingSet candidates) {
 }
 
 namespace {
-
-// The offset of the first byte above 0x7F of the regular file open as `file`, from
-// `from` on; none when there is none.
-std::optional<std::int64_t> FirstHighByte(const File& file, std::int64_t from) {
-    constexpr std::size_t kPiece = std::size_t{64} * 1024;
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
-    while (const std::size_t n = file.ReadAt(buffer.get(), kPiece, from)) {
-        const std::uint8_t* const begin = buffer.get();
-        const std::uint8_t* const end = begin + n;
-        const std::uint8_t* const high =
-            std::find_if(begin, end, [](std::uint8_t byte) { return byte >= 0x80; });
-        if (high != end) {
-            return from + (high - begin);
-        }
-        from += static_cast<std::int64_t>(n);
-    }
-    return std::nullopt;
-}
 
 // The next bytes of a stream up to its first byte above 0x7F and kDetectionBytes + 1
 // from there, read at most kStreamLookAhead ahead, all put back; the part from that

@@ -125,8 +125,8 @@ struct Detection {
 };
 
 // Examines the start of an open file or stream and puts the bytes back, so that a
-// conversion reads them after all; only `candidates` are chosen among. A NUL byte among them makes
-// it binary. Throws FileError when the read fails.
+// conversion reads them after all; only `candidates` are chosen among. A NUL byte
+// among them makes it binary. Throws FileError when the read fails.
 Detection DetectStart(File& file, EncodingSet candidates = kAnyEncoding);
 
 // DetectStart, and where the first kDetectionBytes are plain ASCII, the choice judged
