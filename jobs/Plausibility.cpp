@@ -38,6 +38,12 @@ const std::array<SymbolTable, kEncodings.size()>& Symbols() {
 constexpr std::int32_t kNoisePair = -600;
 constexpr std::int32_t kStray = -600;
 constexpr int kLongestRun = 4;
+// ASCII letters at random, as noise: how a pair of them scores, one in 40 (bench/detection:
+// from 1 in 30 on, Hungarian and Croatian samples of 40 bytes are read right less often).
+constexpr std::int32_t kAsciiNoise = -370;
+// How many pairs of ASCII characters on either side of a high byte tell whether it
+// stands in a word.
+constexpr std::size_t kNeighbourhood = 10;
 // What a reading as any language but Czech and Slovak (the model's first) costs: their
 // prior odds, e to 1 (bench/detection: Slovak samples of 40 bytes are read right 96.2 %
 // of the time with it, 95.8 % without).
@@ -46,6 +52,57 @@ constexpr std::int32_t kOtherLanguage = 100;
 // the certainty: the models' scores overstate the odds, as neighbouring pairs are not
 // independent (bench/detection).
 constexpr double kOddsScale = 300;
+
+using Lanes = std::array<std::int32_t, kModelLanes>;
+
+// The pairs of ASCII characters near a high byte, and how much more likely they are in
+// each language than ASCII letters at random. In a text, the words around its letters
+// beyond ASCII read as the language; among bytes that are no text they read as
+// nothing, which the few pairs of its high bytes cannot tell in a short window.
+class Surroundings {
+public:
+    // The scores of a pair of ASCII characters; null for two word edges (spaces,
+    // digits, signs), which tell nothing.
+    void Ascii(const std::int16_t* pair) {
+        Lanes evidence{};
+        if (pair != nullptr) {
+            for (std::size_t language = 0; language < kModelLanes; ++language) {
+                evidence[language] = pair[language] - kAsciiNoise;
+            }
+        }
+        if (following_ > 0) {
+            --following_;
+            Add(evidence);
+        } else {
+            recent_[next_] = evidence;
+            next_ = (next_ + 1) % kNeighbourhood;
+        }
+    }
+
+    // A pair with a character of a high byte: the ASCII pairs just before it, and the
+    // next ones, are near it.
+    void High() {
+        for (Lanes& evidence : recent_) {
+            Add(evidence);
+            evidence = {};
+        }
+        following_ = kNeighbourhood;
+    }
+
+    std::int32_t Near(std::size_t language) const { return near_[language]; }
+
+private:
+    void Add(const Lanes& evidence) {
+        for (std::size_t language = 0; language < kModelLanes; ++language) {
+            near_[language] += evidence[language];
+        }
+    }
+
+    Lanes near_{};
+    std::array<Lanes, kNeighbourhood> recent_{}; // since the last high byte
+    std::size_t next_ = 0;
+    std::size_t following_ = 0;
+};
 
 template <typename Each> void ForEachCandidate(Each each) {
     for (const EncodingInfo& info : DetectedEncodings()) {
@@ -70,9 +127,10 @@ Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
     // Every language at once: the scores of a pair lie side by side. Only the pairs
     // with a character of a high byte are scored: the others read alike in every
     // encoding.
-    std::array<std::int32_t, kModelLanes> high{};
-    std::array<std::int32_t, kModelLanes> againstNoise{};
+    Lanes high{};
+    Lanes againstNoise{};
     std::size_t highPairs = 0;
+    Surroundings surroundings;
     std::size_t previous = kEdgeSymbol;
     bool previousHigh = false;
     // A high byte that follows two of its own tells nothing more: no letter of these
@@ -91,14 +149,17 @@ Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
         }
         lastTwo = static_cast<std::uint16_t>(lastTwo << 8 | byte);
         const std::size_t symbol = symbols[byte];
+        const std::int16_t* pair =
+            &kLetterPairScores[(previous * kLetterSymbols + symbol) * kModelLanes];
         if (previousHigh || isHigh) {
-            const std::int16_t* pair =
-                &kLetterPairScores[(previous * kLetterSymbols + symbol) * kModelLanes];
             for (std::size_t language = 0; language < kModelLanes; ++language) {
                 high[language] += pair[language];
                 againstNoise[language] += std::max(pair[language] - kNoisePair, kStray);
             }
             ++highPairs;
+            surroundings.High();
+        } else {
+            surroundings.Ascii(symbol == kEdgeSymbol && previous == kEdgeSymbol ? nullptr : pair);
         }
         previous = symbol;
         previousHigh = isHigh;
@@ -116,7 +177,9 @@ Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
             best = language;
         }
     }
-    return {high[best], againstNoise[best], highPairs, best};
+    // Words around that read well add no certainty: only the letters beyond ASCII tell
+    // the encoding, and the scale of the odds is measured on them alone.
+    return {high[best], againstNoise[best] + std::min(0, surroundings.Near(best)), highPairs, best};
 }
 
 Readings ReadInEach(std::span<const std::uint8_t> bytes, EncodingSet candidates) {

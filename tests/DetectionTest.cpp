@@ -414,5 +414,33 @@ TEST(Detection, ByteSoupIsNoText) {
     EXPECT_EQ(Choose(Bytes(300, '\xE9')), std::nullopt);
 }
 
+// Two or three high bytes in 40 bytes are as few as a short text has; what tells a text
+// from noise then are the words around them.
+TEST(Detection, FewHighBytesAmongNoWordsAreNoText) {
+    for (const Bytes& soup :
+         {Bytes("ar nyyv\xE7,i\x97  qxnkm. ,c d lb,ychcrfmq, tu"),
+          Bytes("gp\xD4\x87h\x8B.\xD3s,vvysxf cnc\xA7l tg. nh kltw \xE2k,\x91")}) {
+        SCOPED_TRACE(testing::PrintToString(soup));
+        const Judgement judgement = JudgeEncoding(CountTypicalBytes(AsBytes(soup)), AsBytes(soup));
+        EXPECT_TRUE(!judgement.choice || judgement.confidence < kDefaultMinConfidence)
+            << "read as " << Describe(*judgement.choice).letter << ", certainty "
+            << judgement.confidence;
+    }
+    // The same few letters in words are a text.
+    for (const char* text :
+         {"Děti si hrály na zahradě u řeky.", "Ve městě jsme koupili nový stůl."}) {
+        for (const auto& [encoding, name] : {std::pair{Encoding::W, "CP1250"},
+                                             {Encoding::L, "CP852"},
+                                             {Encoding::M, "MAC-CENTRALEUROPE"}}) {
+            const Bytes bytes = test::Oracle("iconv", "UTF-8", name, text);
+            SCOPED_TRACE(testing::PrintToString(bytes));
+            const Judgement judgement =
+                JudgeEncoding(CountTypicalBytes(AsBytes(bytes)), AsBytes(bytes));
+            EXPECT_EQ(judgement.choice, encoding);
+            EXPECT_GE(judgement.confidence, kDefaultMinConfidence);
+        }
+    }
+}
+
 } // namespace
 } // namespace morvex
