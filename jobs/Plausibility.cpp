@@ -55,54 +55,48 @@ constexpr double kOddsScale = 300;
 
 using Lanes = std::array<std::int32_t, kModelLanes>;
 
-// The pairs of ASCII characters near a high byte, and how much more likely they are in
-// each language than ASCII letters at random. In a text, the words around its letters
-// beyond ASCII read as the language; among bytes that are no text they read as
-// nothing, which the few pairs of its high bytes cannot tell in a short window.
-class Surroundings {
-public:
-    // The scores of a pair of ASCII characters; null for two word edges (spaces,
-    // digits, signs), which tell nothing.
-    void Ascii(const std::int16_t* pair) {
-        Lanes evidence{};
-        if (pair != nullptr) {
-            for (std::size_t language = 0; language < kModelLanes; ++language) {
-                evidence[language] = pair[language] - kAsciiNoise;
+// How much more likely the pairs of ASCII characters near a high byte are in `language`
+// than ASCII letters at random. In a text, the words around its letters beyond ASCII
+// read as the language; among bytes that are no text they read as nothing, which the
+// few pairs of its high bytes cannot tell in a short window. The same in every
+// encoding: they all read ASCII alike.
+std::int32_t AsciiAround(std::span<const std::uint8_t> bytes, std::size_t language) {
+    const SymbolTable& symbols = Symbols()[0];
+    std::int32_t near = 0;
+    std::array<std::int32_t, kNeighbourhood> recent{}; // since the last high byte
+    std::size_t next = 0;
+    std::size_t following = 0;
+    std::size_t previous = kEdgeSymbol;
+    bool previousHigh = false;
+    for (const std::uint8_t byte : bytes) {
+        if (byte >= 0x80) {
+            for (std::int32_t& evidence : recent) {
+                near += evidence;
+                evidence = 0;
+            }
+            following = kNeighbourhood;
+            previousHigh = true;
+            continue;
+        }
+        const std::size_t symbol = symbols[byte];
+        // Two word edges (spaces, digits, signs) tell nothing.
+        if (!previousHigh && (symbol != kEdgeSymbol || previous != kEdgeSymbol)) {
+            const std::int32_t evidence =
+                kLetterPairScores[(previous * kLetterSymbols + symbol) * kModelLanes + language] -
+                kAsciiNoise;
+            if (following > 0) {
+                --following;
+                near += evidence;
+            } else {
+                recent[next] = evidence;
+                next = (next + 1) % kNeighbourhood;
             }
         }
-        if (following_ > 0) {
-            --following_;
-            Add(evidence);
-        } else {
-            recent_[next_] = evidence;
-            next_ = (next_ + 1) % kNeighbourhood;
-        }
+        previous = symbol;
+        previousHigh = false;
     }
-
-    // A pair with a character of a high byte: the ASCII pairs just before it, and the
-    // next ones, are near it.
-    void High() {
-        for (Lanes& evidence : recent_) {
-            Add(evidence);
-            evidence = {};
-        }
-        following_ = kNeighbourhood;
-    }
-
-    std::int32_t Near(std::size_t language) const { return near_[language]; }
-
-private:
-    void Add(const Lanes& evidence) {
-        for (std::size_t language = 0; language < kModelLanes; ++language) {
-            near_[language] += evidence[language];
-        }
-    }
-
-    Lanes near_{};
-    std::array<Lanes, kNeighbourhood> recent_{}; // since the last high byte
-    std::size_t next_ = 0;
-    std::size_t following_ = 0;
-};
+    return near;
+}
 
 template <typename Each> void ForEachCandidate(Each each) {
     for (const EncodingInfo& info : DetectedEncodings()) {
@@ -112,17 +106,8 @@ template <typename Each> void ForEachCandidate(Each each) {
     }
 }
 
-} // namespace
-
-bool ReadAlike(std::span<const std::uint8_t> bytes, Encoding one, Encoding other) {
-    const CodePage& first = *Describe(one).codePage;
-    const CodePage& second = *Describe(other).codePage;
-    return std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t byte) {
-        return CharacterOf(first, byte) == CharacterOf(second, byte);
-    });
-}
-
-Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
+// The reading by the pairs with a character of a high byte alone.
+Reading ReadHighPairs(std::span<const std::uint8_t> bytes, Encoding encoding) {
     const SymbolTable& symbols = Symbols()[static_cast<std::size_t>(encoding)];
     // Every language at once: the scores of a pair lie side by side. Only the pairs
     // with a character of a high byte are scored: the others read alike in every
@@ -130,7 +115,6 @@ Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
     Lanes high{};
     Lanes againstNoise{};
     std::size_t highPairs = 0;
-    Surroundings surroundings;
     std::size_t previous = kEdgeSymbol;
     bool previousHigh = false;
     // A high byte that follows two of its own tells nothing more: no letter of these
@@ -149,17 +133,14 @@ Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
         }
         lastTwo = static_cast<std::uint16_t>(lastTwo << 8 | byte);
         const std::size_t symbol = symbols[byte];
-        const std::int16_t* pair =
-            &kLetterPairScores[(previous * kLetterSymbols + symbol) * kModelLanes];
         if (previousHigh || isHigh) {
+            const std::int16_t* pair =
+                &kLetterPairScores[(previous * kLetterSymbols + symbol) * kModelLanes];
             for (std::size_t language = 0; language < kModelLanes; ++language) {
                 high[language] += pair[language];
                 againstNoise[language] += std::max(pair[language] - kNoisePair, kStray);
             }
             ++highPairs;
-            surroundings.High();
-        } else {
-            surroundings.Ascii(symbol == kEdgeSymbol && previous == kEdgeSymbol ? nullptr : pair);
         }
         previous = symbol;
         previousHigh = isHigh;
@@ -177,16 +158,44 @@ Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
             best = language;
         }
     }
-    // Words around that read well add no certainty: only the letters beyond ASCII tell
-    // the encoding, and the scale of the odds is measured on them alone.
-    return {high[best], againstNoise[best] + std::min(0, surroundings.Near(best)), highPairs, best};
+    return {high[best], againstNoise[best], highPairs, best};
+}
+
+// The reading with what the ASCII around its high bytes tells, `around` that for each
+// language. Words that read well add no certainty: only the letters beyond ASCII tell
+// the encoding, and the scale of the odds is measured on them alone.
+Reading ReadAmong(std::span<const std::uint8_t> bytes, Encoding encoding,
+                  std::array<std::optional<std::int32_t>, kLanguages>& around) {
+    Reading reading = ReadHighPairs(bytes, encoding);
+    std::optional<std::int32_t>& near = around[reading.language];
+    if (!near) {
+        near = AsciiAround(bytes, reading.language);
+    }
+    reading.againstNoise += std::min(0, *near);
+    return reading;
+}
+
+} // namespace
+
+bool ReadAlike(std::span<const std::uint8_t> bytes, Encoding one, Encoding other) {
+    const CodePage& first = *Describe(one).codePage;
+    const CodePage& second = *Describe(other).codePage;
+    return std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t byte) {
+        return CharacterOf(first, byte) == CharacterOf(second, byte);
+    });
+}
+
+Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
+    std::array<std::optional<std::int32_t>, kLanguages> around;
+    return ReadAmong(bytes, encoding, around);
 }
 
 Readings ReadInEach(std::span<const std::uint8_t> bytes, EncodingSet candidates) {
     Readings readings;
+    std::array<std::optional<std::int32_t>, kLanguages> around;
     ForEachCandidate([&](Encoding encoding) {
         if ((candidates & EncodingBit(encoding)) != 0) {
-            readings[static_cast<std::size_t>(encoding)] = ReadIn(bytes, encoding);
+            readings[static_cast<std::size_t>(encoding)] = ReadAmong(bytes, encoding, around);
         }
     });
     return readings;
