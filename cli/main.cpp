@@ -927,11 +927,13 @@ FileFacts LookAt(const std::string& name, EncodingSet candidates) {
     FileFacts facts;
     try {
         File file = File::OpenRead(name);
-        facts.detection = DetectText(file, candidates);
-        // The line ends and the binary check see the same start of the file.
+        // Detection, the line ends and the binary check see the same start of the file,
+        // read once: all of a small file.
         const auto start = std::make_unique_for_overwrite<std::uint8_t[]>(kBinaryCheckBytes);
         const std::span<const std::uint8_t> bytes(start.get(),
                                                   file.ReadAt(start.get(), kBinaryCheckBytes, 0));
+        const bool wholeFile = bytes.size() < kBinaryCheckBytes;
+        facts.detection = DetectText(file, bytes, wholeFile, candidates);
         if (StartsBinary(bytes)) {
             facts.detection.binary = true;
             facts.detection.choice.reset();
@@ -940,7 +942,8 @@ FileFacts LookAt(const std::string& name, EncodingSet candidates) {
         facts.lineEnds = FindLineEnds(bytes);
         facts.byteOrderMark =
             bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
-        facts.ascii = !facts.detection.choice && IsPlainAscii(bytes) && HoldsOnlyAscii(file);
+        facts.ascii =
+            !facts.detection.choice && IsPlainAscii(bytes) && (wholeFile || HoldsOnlyAscii(file));
     } catch (const FileError& error) {
         facts.unreadable = error.what();
     } catch (const FileTypeError& error) {

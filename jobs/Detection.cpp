@@ -446,6 +446,33 @@ std::vector<std::uint8_t> TextPastAsciiHead(File& stream) {
 
 } // namespace
 
+namespace {
+
+// A regular file's text from its first byte above 0x7F at or after `from` on, as much
+// of it as detection judges (empty when there is none).
+std::vector<std::uint8_t> TextFromFirstHighByte(const File& file, std::int64_t from) {
+    std::vector<std::uint8_t> text;
+    if (const std::optional<std::int64_t> high = FirstHighByte(file, from)) {
+        text.resize(kDetectionBytes + 1);
+        text.resize(file.ReadAt(text.data(), text.size(), *high));
+    }
+    return text;
+}
+
+// The choice judged from `text`, the first kDetectionBytes of a text from its first
+// byte above 0x7F on and one byte more when it goes on; the status text stays.
+void JudgeFromFirstHighByte(Detection& detection, std::span<const std::uint8_t> text,
+                            EncodingSet candidates) {
+    if (!text.empty()) {
+        const std::span<const std::uint8_t> bytes =
+            text.first(std::min(text.size(), kDetectionBytes));
+        Take(detection, JudgeEncoding(CountTypicalBytes(bytes), bytes,
+                                      text.size() > kDetectionBytes, candidates));
+    }
+}
+
+} // namespace
+
 Detection DetectText(File& file, EncodingSet candidates) {
     Detection detection = DetectStart(file, candidates);
     if (!detection.asciiStart || detection.binary) {
@@ -453,20 +480,31 @@ Detection DetectText(File& file, EncodingSet candidates) {
     }
     // The letters may come late: a database dump's schema, a long header. Detection
     // judges the text from its first byte above 0x7F on.
-    std::vector<std::uint8_t> text;
-    if (S_ISREG(file.Status().st_mode)) {
-        if (const std::optional<std::int64_t> high = FirstHighByte(file, kDetectionBytes)) {
-            text.resize(kDetectionBytes + 1);
-            text.resize(file.ReadAt(text.data(), text.size(), *high));
-        }
-    } else {
-        text = TextPastAsciiHead(file);
+    JudgeFromFirstHighByte(detection,
+                           S_ISREG(file.Status().st_mode)
+                               ? TextFromFirstHighByte(file, kDetectionBytes)
+                               : TextPastAsciiHead(file),
+                           candidates);
+    return detection;
+}
+
+Detection DetectText(const File& file, std::span<const std::uint8_t> start, bool wholeFile,
+                     EncodingSet candidates) {
+    Detection detection =
+        DetectIn(start.first(std::min(start.size(), kDetectionBytes + 1)), candidates);
+    if (!detection.asciiStart || detection.binary) {
+        return detection;
     }
-    if (!text.empty()) {
-        const std::span<const std::uint8_t> bytes(text.data(),
-                                                  std::min(text.size(), kDetectionBytes));
-        Take(detection, JudgeEncoding(CountTypicalBytes(bytes), bytes,
-                                      text.size() > kDetectionBytes, candidates));
+    const auto high =
+        std::find_if(start.begin(), start.end(), [](std::uint8_t b) { return b >= 0x80; });
+    const auto at = static_cast<std::size_t>(high - start.begin());
+    if (high != start.end() && (wholeFile || start.size() - at > kDetectionBytes)) {
+        JudgeFromFirstHighByte(detection,
+                               start.subspan(at, std::min(start.size() - at, kDetectionBytes + 1)),
+                               candidates);
+    } else if (!wholeFile) {
+        JudgeFromFirstHighByte(
+            detection, TextFromFirstHighByte(file, static_cast<std::int64_t>(at)), candidates);
     }
     return detection;
 }

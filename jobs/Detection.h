@@ -135,6 +135,11 @@ Detection DetectStart(File& file, EncodingSet candidates = kAnyEncoding);
 // The status text stays that of the first kDetectionBytes. Throws FileError.
 inline constexpr std::size_t kStreamLookAhead = std::size_t{1} << 20;
 Detection DetectText(File& file, EncodingSet candidates = kAnyEncoding);
+// The same for a regular file whose first bytes, `start`, were read already: all of it
+// when `wholeFile`, else at least kDetectionBytes + 1. The file is read only where the
+// text's first byte above 0x7F lies beyond them.
+Detection DetectText(const File& file, std::span<const std::uint8_t> start, bool wholeFile,
+                     EncodingSet candidates = kAnyEncoding);
 
 // Examines the start of a file (its first kBinaryCheckBytes for a NUL byte). A file
 // that cannot be opened (or is no regular file) gives `opened` false; a read that

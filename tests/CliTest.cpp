@@ -1289,6 +1289,13 @@ TEST_F(Cli, LettersAfterALongAsciiHeadAreFoundWhereTheyAre) {
 
     WriteFile(dir / "late.txt", Bytes(40000, 'x') + "\nŽluťoučký kůň\n");
     EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "late.txt"}).out, "U\n");
+    // Letters that start just before the end of the first 32 KiB read and go on past it.
+    Bytes letters;
+    while (letters.size() < 5000) {
+        letters += test::Oracle("iconv", "UTF-8", "CP1250", insert);
+    }
+    WriteFile(dir / "straddling.txt", Bytes(32000, 'x') + "\n" + letters);
+    EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "straddling.txt"}).out, "W\n");
     WriteFile(dir / "ascii.txt", Bytes(40000, 'x') + "\n");
     EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "ascii.txt"}).out, "ASCII\n");
 }
