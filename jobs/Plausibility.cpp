@@ -39,11 +39,9 @@ constexpr std::int32_t kNoisePair = -600;
 constexpr std::int32_t kStray = -600;
 constexpr int kLongestRun = 4;
 // ASCII letters at random, as noise: how a pair of them scores, one in 40 (bench/detection:
-// from 1 in 30 on, Hungarian and Croatian samples of 40 bytes are read right less often).
+// at one in 20, Croatian samples of 40 bytes are chosen right less often; at one in 70,
+// byte soup is answered more often).
 constexpr std::int32_t kAsciiNoise = -370;
-// How many pairs of ASCII characters on either side of a high byte tell whether it
-// stands in a word.
-constexpr std::size_t kNeighbourhood = 10;
 // What a reading as any language but Czech and Slovak (the model's first) costs: their
 // prior odds, e to 1 (bench/detection: Slovak samples of 40 bytes are read right 96.2 %
 // of the time with it, 95.8 % without).
@@ -55,47 +53,41 @@ constexpr double kOddsScale = 300;
 
 using Lanes = std::array<std::int32_t, kModelLanes>;
 
-// How much more likely the pairs of ASCII characters near a high byte are in `language`
-// than ASCII letters at random. In a text, the words around its letters beyond ASCII
-// read as the language; among bytes that are no text they read as nothing, which the
-// few pairs of its high bytes cannot tell in a short window. The same in every
-// encoding: they all read ASCII alike.
-std::int32_t AsciiAround(std::span<const std::uint8_t> bytes, std::size_t language) {
+// How much more likely the ASCII letters of the words with a byte above 0x7F are in
+// `language` than ASCII letters at random. In a text, the letters beyond ASCII stand in
+// words of the language; among bytes that are no text they stand in nothing like one,
+// which the few pairs of its high bytes cannot tell in a short window. Only those
+// words count: a code or a name beside a word ("XQZ7;Žluťoučký") tells nothing about
+// it. The same in every encoding: they all read ASCII alike.
+std::int32_t AsciiInWords(std::span<const std::uint8_t> bytes, std::size_t language) {
     const SymbolTable& symbols = Symbols()[0];
-    std::int32_t near = 0;
-    std::array<std::int32_t, kNeighbourhood> recent{}; // since the last high byte
-    std::size_t next = 0;
-    std::size_t following = 0;
+    std::int32_t inWords = 0;
+    std::int32_t word = 0; // the word so far
+    bool wordHasHigh = false;
     std::size_t previous = kEdgeSymbol;
     bool previousHigh = false;
     for (const std::uint8_t byte : bytes) {
         if (byte >= 0x80) {
-            for (std::int32_t& evidence : recent) {
-                near += evidence;
-                evidence = 0;
-            }
-            following = kNeighbourhood;
+            wordHasHigh = true;
             previousHigh = true;
             continue;
         }
         const std::size_t symbol = symbols[byte];
         // Two word edges (spaces, digits, signs) tell nothing.
         if (!previousHigh && (symbol != kEdgeSymbol || previous != kEdgeSymbol)) {
-            const std::int32_t evidence =
+            word +=
                 kLetterPairScores[(previous * kLetterSymbols + symbol) * kModelLanes + language] -
                 kAsciiNoise;
-            if (following > 0) {
-                --following;
-                near += evidence;
-            } else {
-                recent[next] = evidence;
-                next = (next + 1) % kNeighbourhood;
-            }
+        }
+        if (symbol == kEdgeSymbol) {
+            inWords += wordHasHigh ? word : 0;
+            word = 0;
+            wordHasHigh = false;
         }
         previous = symbol;
         previousHigh = false;
     }
-    return near;
+    return inWords + (wordHasHigh ? word : 0);
 }
 
 template <typename Each> void ForEachCandidate(Each each) {
@@ -161,17 +153,18 @@ Reading ReadHighPairs(std::span<const std::uint8_t> bytes, Encoding encoding) {
     return {high[best], againstNoise[best], highPairs, best};
 }
 
-// The reading with what the ASCII around its high bytes tells, `around` that for each
-// language. Words that read well add no certainty: only the letters beyond ASCII tell
-// the encoding, and the scale of the odds is measured on them alone.
+// The reading with what the ASCII letters of the words with its high bytes tell,
+// `inWords` that for each language. Words that read well add no certainty: only the
+// letters beyond ASCII tell the encoding, and the scale of the odds is measured on them
+// alone.
 Reading ReadAmong(std::span<const std::uint8_t> bytes, Encoding encoding,
-                  std::array<std::optional<std::int32_t>, kLanguages>& around) {
+                  std::array<std::optional<std::int32_t>, kLanguages>& inWords) {
     Reading reading = ReadHighPairs(bytes, encoding);
-    std::optional<std::int32_t>& near = around[reading.language];
-    if (!near) {
-        near = AsciiAround(bytes, reading.language);
+    std::optional<std::int32_t>& words = inWords[reading.language];
+    if (!words) {
+        words = AsciiInWords(bytes, reading.language);
     }
-    reading.againstNoise += std::min(0, *near);
+    reading.againstNoise += std::min(0, *words);
     return reading;
 }
 
@@ -186,16 +179,16 @@ bool ReadAlike(std::span<const std::uint8_t> bytes, Encoding one, Encoding other
 }
 
 Reading ReadIn(std::span<const std::uint8_t> bytes, Encoding encoding) {
-    std::array<std::optional<std::int32_t>, kLanguages> around;
-    return ReadAmong(bytes, encoding, around);
+    std::array<std::optional<std::int32_t>, kLanguages> inWords;
+    return ReadAmong(bytes, encoding, inWords);
 }
 
 Readings ReadInEach(std::span<const std::uint8_t> bytes, EncodingSet candidates) {
     Readings readings;
-    std::array<std::optional<std::int32_t>, kLanguages> around;
+    std::array<std::optional<std::int32_t>, kLanguages> inWords;
     ForEachCandidate([&](Encoding encoding) {
         if ((candidates & EncodingBit(encoding)) != 0) {
-            readings[static_cast<std::size_t>(encoding)] = ReadAmong(bytes, encoding, around);
+            readings[static_cast<std::size_t>(encoding)] = ReadAmong(bytes, encoding, inWords);
         }
     });
     return readings;

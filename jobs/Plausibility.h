@@ -29,8 +29,8 @@ struct Reading {
     // differences between encodings mean anything.
     std::int64_t highScore = 0;
     // How much more likely those pairs are in the language than as noise, a pair that
-    // is much less likely than noise counted as a stray one; less what the ASCII words
-    // around them lose against letters at random.
+    // is much less likely than noise counted as a stray one; less what the ASCII letters
+    // of their words lose against letters at random.
     std::int64_t againstNoise = 0;
     std::size_t highPairs = 0;
     std::size_t language = 0; // in the order of kLanguages

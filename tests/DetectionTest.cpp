@@ -415,20 +415,21 @@ TEST(Detection, ByteSoupIsNoText) {
 }
 
 // Two or three high bytes in 40 bytes are as few as a short text has; what tells a text
-// from noise then are the words around them.
-TEST(Detection, FewHighBytesAmongNoWordsAreNoText) {
-    for (const Bytes& soup :
-         {Bytes("ar nyyv\xE7,i\x97  qxnkm. ,c d lb,ychcrfmq, tu"),
-          Bytes("gp\xD4\x87h\x8B.\xD3s,vvysxf cnc\xA7l tg. nh kltw \xE2k,\x91")}) {
+// from noise then are the words they stand in. Codes beside those words tell nothing.
+TEST(Detection, FewHighBytesInNoWordsAreNoText) {
+    for (const Bytes& soup : {Bytes("gp\xD4\x87h\x8B.\xD3s,vvysxf cnc\xA7l tg. nh kltw \xE2k,\x91"),
+                              Bytes(" nc pz\x88, g\xC9htrghb hhv rav drtjankv w,.s"),
+                              Bytes(" dykzkn.etqrpaln.hrntp  qyvrovh\xAB"
+                                    "aw p\xD4 ,\xE3")}) {
         SCOPED_TRACE(testing::PrintToString(soup));
         const Judgement judgement = JudgeEncoding(CountTypicalBytes(AsBytes(soup)), AsBytes(soup));
         EXPECT_TRUE(!judgement.choice || judgement.confidence < kDefaultMinConfidence)
             << "read as " << Describe(*judgement.choice).letter << ", certainty "
             << judgement.confidence;
     }
-    // The same few letters in words are a text.
     for (const char* text :
-         {"Děti si hrály na zahradě u řeky.", "Ve městě jsme koupili nový stůl."}) {
+         {"Děti si hrály na zahradě u řeky.", "Ve městě jsme koupili nový stůl.",
+          "1;XQZ7;Žluťoučký\r\n2;KBW9;Čáp\r\n", "Kód zboží: kbw9-xq, cena 120 Kč"}) {
         for (const auto& [encoding, name] : {std::pair{Encoding::W, "CP1250"},
                                              {Encoding::L, "CP852"},
                                              {Encoding::M, "MAC-CENTRALEUROPE"}}) {
