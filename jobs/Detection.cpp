@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -412,15 +414,15 @@ Detection DetectStart(File& file, EncodingSet candidates) {
 
 namespace {
 
-// The next bytes of a stream up to its first byte above 0x7F and kDetectionBytes + 1
-// from there, read at most kStreamLookAhead ahead, all put back; the part from that
-// byte on (empty when there is none within reach).
-std::vector<std::uint8_t> TextPastAsciiHead(File& stream) {
+// A stream's next bytes up to its first byte above 0x7F, read at most kStreamLookAhead
+// ahead, and `size` bytes from there, all put back; the part from that byte on (empty
+// when there is none within reach).
+std::vector<std::uint8_t> TextPastAsciiHead(File& stream, std::size_t size) {
     std::vector<std::uint8_t> ahead;
     constexpr std::size_t kPiece = std::size_t{64} * 1024;
     std::size_t high = 0;
     bool found = false;
-    while (ahead.size() < kStreamLookAhead) {
+    while (found ? ahead.size() < high + size : ahead.size() < kStreamLookAhead) {
         const std::size_t start = ahead.size();
         ahead.resize(start + kPiece);
         const std::size_t n = stream.Read(ahead.data() + start, kPiece);
@@ -431,7 +433,7 @@ std::vector<std::uint8_t> TextPastAsciiHead(File& stream) {
             found = first != ahead.end();
             high = static_cast<std::size_t>(first - ahead.begin());
         }
-        if (n < kPiece || (found && ahead.size() > high + kDetectionBytes)) {
+        if (n < kPiece) {
             break;
         }
     }
@@ -440,34 +442,53 @@ std::vector<std::uint8_t> TextPastAsciiHead(File& stream) {
         return {};
     }
     return {ahead.begin() + static_cast<std::ptrdiff_t>(high),
-            ahead.begin() +
-                static_cast<std::ptrdiff_t>(std::min(ahead.size(), high + kDetectionBytes + 1))};
+            ahead.begin() + static_cast<std::ptrdiff_t>(std::min(ahead.size(), high + size))};
 }
 
-} // namespace
+// `size` bytes of a regular file from `offset` on.
+std::vector<std::uint8_t> ReadPart(const File& file, std::int64_t offset, std::size_t size) {
+    std::vector<std::uint8_t> part(size);
+    part.resize(file.ReadAt(part.data(), size, offset));
+    return part;
+}
 
-namespace {
+// The text that detection judges, its first `size` bytes or fewer where it ends: from
+// its start, or where its first kDetectionBytes are plain ASCII, from its first byte
+// above 0x7F on (none when there is no such byte).
+using TextWindow = std::function<std::vector<std::uint8_t>(std::size_t size)>;
 
-// A regular file's text from its first byte above 0x7F at or after `from` on, as much
-// of it as detection judges (empty when there is none).
-std::vector<std::uint8_t> TextFromFirstHighByte(const File& file, std::int64_t from) {
-    std::vector<std::uint8_t> text;
-    if (const std::optional<std::int64_t> high = FirstHighByte(file, from)) {
-        text.resize(kDetectionBytes + 1);
-        text.resize(file.ReadAt(text.data(), text.size(), *high));
+// The choice judged from the first `limit` bytes of `text`, which holds one byte more
+// when it goes on; the status text stays.
+void JudgeWindow(Detection& detection, std::span<const std::uint8_t> text, std::size_t limit,
+                 EncodingSet candidates) {
+    const std::span<const std::uint8_t> bytes = text.first(std::min(text.size(), limit));
+    Take(detection,
+         JudgeEncoding(CountTypicalBytes(bytes), bytes, text.size() > limit, candidates));
+}
+
+// Past the start that DetectStart judged: the letters may come late (a database dump's
+// schema, a long header), so a start of plain ASCII is judged again from the first byte
+// above 0x7F on; and a judgement in doubt where the text goes on (a web page's title
+// before its scripts) is made again over kDoubtBytes of it, with the more letters there.
+void JudgeText(Detection& detection, const TextWindow& text, EncodingSet candidates) {
+    if (detection.binary) {
+        return;
     }
-    return text;
-}
-
-// The choice judged from `text`, the first kDetectionBytes of a text from its first
-// byte above 0x7F on and one byte more when it goes on; the status text stays.
-void JudgeFromFirstHighByte(Detection& detection, std::span<const std::uint8_t> text,
-                            EncodingSet candidates) {
-    if (!text.empty()) {
-        const std::span<const std::uint8_t> bytes =
-            text.first(std::min(text.size(), kDetectionBytes));
-        Take(detection, JudgeEncoding(CountTypicalBytes(bytes), bytes,
-                                      text.size() > kDetectionBytes, candidates));
+    if (detection.asciiStart) {
+        const std::vector<std::uint8_t> first = text(kDetectionBytes + 1);
+        if (first.empty()) {
+            return; // plain ASCII to the end, or as far as a stream is read ahead
+        }
+        JudgeWindow(detection, first, kDetectionBytes, candidates);
+        if (first.size() <= kDetectionBytes) {
+            return;
+        }
+    }
+    if (!detection.choice || detection.confidence < 100) {
+        const std::vector<std::uint8_t> wider = text(kDoubtBytes + 1);
+        if (wider.size() > kDetectionBytes) {
+            JudgeWindow(detection, wider, kDoubtBytes, candidates);
+        }
     }
 }
 
@@ -475,16 +496,27 @@ void JudgeFromFirstHighByte(Detection& detection, std::span<const std::uint8_t> 
 
 Detection DetectText(File& file, EncodingSet candidates) {
     Detection detection = DetectStart(file, candidates);
-    if (!detection.asciiStart || detection.binary) {
-        return detection;
-    }
-    // The letters may come late: a database dump's schema, a long header. Detection
-    // judges the text from its first byte above 0x7F on.
-    JudgeFromFirstHighByte(detection,
-                           S_ISREG(file.Status().st_mode)
-                               ? TextFromFirstHighByte(file, kDetectionBytes)
-                               : TextPastAsciiHead(file),
-                           candidates);
+    const bool regular = S_ISREG(file.Status().st_mode);
+    std::optional<std::int64_t> from; // in a regular file
+    JudgeText(
+        detection,
+        [&](std::size_t size) -> std::vector<std::uint8_t> {
+            if (!regular) {
+                if (detection.asciiStart) {
+                    return TextPastAsciiHead(file, size);
+                }
+                std::vector<std::uint8_t> ahead(size);
+                ahead.resize(file.Read(ahead.data(), size));
+                file.Unread(ahead.data(), ahead.size());
+                return ahead;
+            }
+            if (!from) {
+                from = detection.asciiStart ? FirstHighByte(file, kDetectionBytes)
+                                            : std::optional<std::int64_t>{0};
+            }
+            return from ? ReadPart(file, *from, size) : std::vector<std::uint8_t>{};
+        },
+        candidates);
     return detection;
 }
 
@@ -492,20 +524,31 @@ Detection DetectText(const File& file, std::span<const std::uint8_t> start, bool
                      EncodingSet candidates) {
     Detection detection =
         DetectIn(start.first(std::min(start.size(), kDetectionBytes + 1)), candidates);
-    if (!detection.asciiStart || detection.binary) {
-        return detection;
-    }
-    const auto high =
-        std::find_if(start.begin(), start.end(), [](std::uint8_t b) { return b >= 0x80; });
-    const auto at = static_cast<std::size_t>(high - start.begin());
-    if (high != start.end() && (wholeFile || start.size() - at > kDetectionBytes)) {
-        JudgeFromFirstHighByte(detection,
-                               start.subspan(at, std::min(start.size() - at, kDetectionBytes + 1)),
-                               candidates);
+    std::optional<std::int64_t> from;
+    if (!detection.asciiStart) {
+        from = 0;
+    } else if (const auto high = std::find_if(start.begin(), start.end(),
+                                              [](std::uint8_t b) { return b >= 0x80; });
+               high != start.end()) {
+        from = high - start.begin();
     } else if (!wholeFile) {
-        JudgeFromFirstHighByte(
-            detection, TextFromFirstHighByte(file, static_cast<std::int64_t>(at)), candidates);
+        from = FirstHighByte(file, static_cast<std::int64_t>(start.size()));
     }
+    JudgeText(
+        detection,
+        [&](std::size_t size) -> std::vector<std::uint8_t> {
+            if (!from) {
+                return {};
+            }
+            const auto at = static_cast<std::size_t>(*from);
+            if (at < start.size() && (wholeFile || start.size() - at >= size)) {
+                const std::span<const std::uint8_t> part =
+                    start.subspan(at, std::min(start.size() - at, size));
+                return {part.begin(), part.end()};
+            }
+            return ReadPart(file, *from, size);
+        },
+        candidates);
     return detection;
 }
 

@@ -132,8 +132,11 @@ Detection DetectStart(File& file, EncodingSet candidates = kAnyEncoding);
 // DetectStart, and where the first kDetectionBytes are plain ASCII, the choice judged
 // from the first byte above 0x7F on: the first kDetectionBytes from there, read on
 // through a regular file, and up to kStreamLookAhead ahead in a stream (all put back).
-// The status text stays that of the first kDetectionBytes. Throws FileError.
+// Where that choice is in doubt (no choice, or a certainty below 100) and the text goes
+// on, the choice judged over its first kDoubtBytes from the same place. The status text
+// stays that of the first kDetectionBytes. Throws FileError.
 inline constexpr std::size_t kStreamLookAhead = std::size_t{1} << 20;
+inline constexpr std::size_t kDoubtBytes = std::size_t{64} << 10;
 Detection DetectText(File& file, EncodingSet candidates = kAnyEncoding);
 // The same for a regular file whose first bytes, `start`, were read already: all of it
 // when `wholeFile`, else at least kDetectionBytes + 1. The file is read only where the

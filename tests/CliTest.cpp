@@ -1300,6 +1300,27 @@ TEST_F(Cli, LettersAfterALongAsciiHeadAreFoundWhereTheyAre) {
     EXPECT_EQ(RunProgram({kMorvex, "--detect", "--code", dir / "ascii.txt"}).out, "ASCII\n");
 }
 
+// One letter in a web page's title is too little to tell its encoding; the page's text,
+// after a long style sheet, tells it. Detection reads on where it is in doubt.
+TEST_F(Cli, ADoubtfulStartIsJudgedAgainOverMoreOfTheText) {
+    Bytes style = "<style>\n";
+    while (style.size() < 5000) {
+        style += ".menu a:hover { color: #3a3a3a; background: #fefefe; margin: 0 auto; }\n";
+    }
+    const std::string page = "<html><head><title>Zprávy</title>" + style +
+                             "</style></head><body><p>Příliš žluťoučký kůň úpěl ďábelské ódy. "
+                             "Zítra bude pršet a vítr zeslábne.</p></body></html>\n";
+    const Bytes windows = test::Oracle("iconv", "UTF-8", "CP1250", page);
+    WriteFile(dir / "page.html", windows);
+    test::RunResult result = RunProgram({kMorvex, "--detect", dir / "page.html"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find(": WINDOWS 1250, jistota "), std::string::npos) << result.out;
+    EXPECT_EQ(RunProgram({kMorvex, "-", "-", "AU"}, windows).out, page);
+    result = RunProgram({kMorvex, "-i", "AU", dir / "page.html"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(dir / "page.html"), page);
+}
+
 // A UTF-8 text with a Windows 1250 paragraph put after it is named as both and never
 // encoded twice: into UTF-8 its UTF-8 stays and the rest is converted; into an 8-bit
 // encoding it is refused. A UTF-8 text with a few stray bytes is UTF-8.
