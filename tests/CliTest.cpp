@@ -99,6 +99,37 @@ std::vector<Encoding> EightBitEncodings() {
 
 class CodePages : public testing::TestWithParam<Encoding> {};
 
+// The lines of `text`, each without its line break.
+std::vector<Bytes> Lines(const Bytes& text) {
+    std::vector<Bytes> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// What the tool of an encoding's code page reads each byte from 0x80 up as, in UTF-8:
+// one call, every byte on a line of its own; an empty line where it has no character
+// (iconv -c leaves such bytes out).
+std::vector<Bytes> ToolCharacters(Encoding encoding) {
+    const ToolName& c = Describe(encoding).codePageTool;
+    const std::string name(c.name);
+    Bytes bytes;
+    for (int b = 0x80; b < 256; ++b) {
+        bytes += static_cast<char>(b);
+        bytes += '\n';
+    }
+    const test::RunResult tool = c.tool == "iconv"
+                                     ? RunProgram({"iconv", "-c", "-f", name, "-t", "UTF-8"}, bytes)
+                                     : RunProgram({"recode", "-f", name + "..UTF-8"}, bytes);
+    std::vector<Bytes> characters = Lines(tool.out);
+    EXPECT_EQ(characters.size(), 128u) << name << ": " << tool.err;
+    characters.resize(128);
+    return characters;
+}
+
 TEST_P(CodePages, EveryByteBecomesTheToolsCharacterAndValidUtf8) {
     const ToolName& c = Describe(GetParam()).codePageTool;
     const std::string name(c.name);
@@ -115,6 +146,7 @@ TEST_P(CodePages, EveryByteBecomesTheToolsCharacterAndValidUtf8) {
     EXPECT_EQ(test::Oracle("iconv", "UTF-8", "UTF-16LE", utf8).size() % 2, 0u);
     // Byte by byte, every byte the tool reads as one character of its own is that
     // character; the program's output is the bytes' forms one after another.
+    const std::vector<Bytes> characters = ToolCharacters(GetParam());
     std::size_t at = 0;
     for (int b = 0; b < 256; ++b) {
         std::size_t length = 1;
@@ -128,20 +160,16 @@ TEST_P(CodePages, EveryByteBecomesTheToolsCharacterAndValidUtf8) {
             EXPECT_EQ(form, Bytes(1, static_cast<char>(b)));
             continue;
         }
-        test::RunResult tool =
-            c.tool == "iconv"
-                ? RunProgram({"iconv", "-f", name, "-t", "UTF-8"}, Bytes(1, static_cast<char>(b)))
-                : RunProgram({"recode", "-f", name + "..UTF-8"}, Bytes(1, static_cast<char>(b)));
-        const bool oneCharacter = tool.status == 0 && !tool.out.empty() &&
-                                  static_cast<unsigned char>(tool.out[0]) >= 0xC2 &&
-                                  tool.out.size() == length;
+        const Bytes& tool = characters[static_cast<std::size_t>(b - 0x80)];
+        const bool oneCharacter =
+            !tool.empty() && static_cast<unsigned char>(tool[0]) >= 0xC2 && tool.size() == length;
         if (oneCharacter) {
-            EXPECT_EQ(form, tool.out) << name << " byte " << b;
+            EXPECT_EQ(form, tool) << name << " byte " << b;
         } else {
             // Undefined there: a C1 control (80 to 9F) or a Private Use Area character.
             EXPECT_TRUE(form == Utf8Text(static_cast<char32_t>(b)) ||
                         form == Utf8Text(static_cast<char32_t>(0xF700 + b)))
-                << name << " byte " << b << " tool said " << tool.out;
+                << name << " byte " << b << " tool said " << tool;
         }
     }
     EXPECT_EQ(at, utf8.size());
@@ -153,6 +181,23 @@ Bytes IconvAscii(const Bytes& utf8) {
     const test::RunResult ascii = RunProgram(
         {"env", "LC_ALL=C.UTF-8", "iconv", "-f", "UTF-8", "-t", "ASCII//TRANSLIT"}, utf8);
     return ascii.out.empty() ? Bytes("?") : ascii.out;
+}
+
+// IconvAscii of each line, in one call; a line it has nothing for is left out (-c).
+std::vector<Bytes> IconvAsciiLines(const std::vector<Bytes>& lines) {
+    Bytes text;
+    for (const Bytes& line : lines) {
+        text += line + "\n";
+    }
+    const test::RunResult ascii = RunProgram(
+        {"env", "LC_ALL=C.UTF-8", "iconv", "-c", "-f", "UTF-8", "-t", "ASCII//TRANSLIT"}, text);
+    std::vector<Bytes> out = Lines(ascii.out);
+    EXPECT_EQ(out.size(), lines.size()) << ascii.err;
+    out.resize(lines.size());
+    for (Bytes& line : out) {
+        line = line.empty() ? Bytes("?") : line;
+    }
+    return out;
 }
 
 TEST_P(CodePages, EveryByteIntoAsciiIsTheToolsTransliteration) {
@@ -171,19 +216,19 @@ TEST_P(CodePages, EveryByteIntoAsciiIsTheToolsTransliteration) {
     const Bytes ascii = ReadFile(dir / "all.txt");
     EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(),
                             [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }));
-    std::size_t at = 0;
+    // The characters the tool reads, and what iconv makes of them in ASCII.
+    std::vector<Bytes> characters = ToolCharacters(GetParam());
+    for (Bytes& character : characters) {
+        if (character.empty() || static_cast<unsigned char>(character[0]) < 0xC2) {
+            character.clear(); // none: "?"
+        }
+    }
+    const std::vector<Bytes> expected = IconvAsciiLines(characters);
+    const std::vector<Bytes> ours = Lines(ascii);
+    ASSERT_EQ(ours.size(), 128u) << name;
     for (int b = 0x80; b < 256; ++b) {
-        const std::size_t end = ascii.find('\n', at);
-        ASSERT_NE(end, Bytes::npos) << name << " byte " << b;
-        const Bytes ours = ascii.substr(at, end - at);
-        at = end + 1;
-        const Bytes byte(1, static_cast<char>(b));
-        test::RunResult tool = c.tool == "iconv"
-                                   ? RunProgram({"iconv", "-f", name, "-t", "UTF-8"}, byte)
-                                   : RunProgram({"recode", "-f", name + "..UTF-8"}, byte);
-        const bool character = tool.status == 0 && !tool.out.empty() &&
-                               static_cast<unsigned char>(tool.out[0]) >= 0xC2;
-        EXPECT_EQ(ours, character ? IconvAscii(tool.out) : Bytes("?")) << name << " byte " << b;
+        const auto i = static_cast<std::size_t>(b - 0x80);
+        EXPECT_EQ(ours[i], expected[i]) << name << " byte " << b;
     }
 }
 
