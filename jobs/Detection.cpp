@@ -70,15 +70,6 @@ struct Utf8Parts {
     std::size_t invalid = 0;
 };
 
-// The character of a valid sequence of `length` bytes.
-char32_t DecodeSequence(const std::uint8_t* bytes, std::size_t length) {
-    char32_t c = length == 1 ? bytes[0] : bytes[0] & (0x7Fu >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        c = c << 6 | (bytes[k] & 0x3Fu);
-    }
-    return c;
-}
-
 Utf8Parts CountUtf8Parts(std::span<const std::uint8_t> bytes, bool cutOffAllowed) {
     Utf8Parts parts;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -88,8 +79,8 @@ Utf8Parts CountUtf8Parts(std::span<const std::uint8_t> bytes, bool cutOffAllowed
             if (sequence.length > 1) {
                 ++parts.sequences;
                 parts.letters +=
-                    LetterSymbol(DecodeSequence(&bytes[i], sequence.length)) != kForeignSymbol ? 1
-                                                                                               : 0;
+                    LetterSymbol(Utf8Character(&bytes[i], sequence.length)) != kForeignSymbol ? 1
+                                                                                              : 0;
             }
             break;
         case Utf8Sequence::Kind::Invalid:
@@ -170,7 +161,7 @@ std::optional<Encoding> CountedEncoding(const DetectionCounts& counts,
 
 bool KeptAsUtf8(const std::uint8_t* sequence, std::size_t length) {
     return length > 2 ||
-           (length == 2 && LetterSymbol(DecodeSequence(sequence, length)) != kForeignSymbol);
+           (length == 2 && LetterSymbol(Utf8Character(sequence, length)) != kForeignSymbol);
 }
 
 namespace {

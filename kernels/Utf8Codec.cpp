@@ -3,6 +3,7 @@
 #include "ByteMask.h"
 #include "Characters.h"
 #include "Utf8Paths.h"
+#include "Utf8Sequence.h"
 
 #include <algorithm>
 #include <cstring>
@@ -275,25 +276,16 @@ std::size_t Utf8Decoder::DecodeAt(const std::uint8_t* p, std::size_t available, 
             return 2;
         }
     }
-    const std::size_t length = lead < 0xC2   ? 0
-                               : lead < 0xE0 ? 2
-                               : lead < 0xF0 ? 3
-                               : lead < 0xF5 ? 4
-                                             : 0;
-    // The second byte's range excludes overlong forms, surrogates and what lies
-    // beyond U+10FFFF; the others are any continuation byte.
-    const std::uint8_t least = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const std::uint8_t most = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    for (std::size_t k = 1; k < length; ++k) {
-        if (k >= available) {
-            return 0;
-        }
-        if (p[k] < (k == 1 ? least : 0x80) || p[k] > (k == 1 ? most : 0xBF)) {
-            Keep(kept_.invalid, offset);
-            *out++ = lead;
-            return 1;
-        }
+    const Utf8Sequence sequence = ReadUtf8Sequence(p, available);
+    if (sequence.kind == Utf8Sequence::Kind::CutOff) {
+        return 0;
     }
+    if (sequence.kind == Utf8Sequence::Kind::Invalid) {
+        Keep(kept_.invalid, offset);
+        *out++ = lead;
+        return 1;
+    }
+    const std::size_t length = sequence.length;
     std::uint8_t byte = 0;
     if (length == 2) {
         byte = twoByte_[((lead & 0x1F) << 6 | (p[1] & 0x3F)) - 0x80];
@@ -303,11 +295,6 @@ std::size_t Utf8Decoder::DecodeAt(const std::uint8_t* p, std::size_t available, 
     if (byte != 0) {
         *out++ = byte;
         return length;
-    }
-    if (length == 0) {
-        Keep(kept_.invalid, offset);
-        *out++ = lead;
-        return 1;
     }
     Keep(kept_.lacking, offset); // a character the target lacks: copied as it is
     std::memcpy(out, p, length);

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Where one UTF-8 sequence ends: the rules of RFC 3629 (no overlong forms, no
-// surrogates, nothing beyond U+10FFFF), for the scalar readers that look at one
-// sequence at a time.
+// Where one UTF-8 sequence ends, and its character: the rules of RFC 3629 (no overlong
+// forms, no surrogates, nothing beyond U+10FFFF), for the scalar readers that look at
+// one sequence at a time.
 namespace morvex {
 
 struct Utf8Sequence {
@@ -48,6 +48,15 @@ constexpr Utf8Sequence ReadUtf8Sequence(const std::uint8_t* bytes, std::size_t a
         }
     }
     return {Kind::Valid, length};
+}
+
+// The character of the valid sequence of `length` bytes at `bytes`.
+constexpr char32_t Utf8Character(const std::uint8_t* bytes, std::size_t length) {
+    char32_t c = length == 1 ? bytes[0] : bytes[0] & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        c = c << 6 | (bytes[k] & 0x3Fu);
+    }
+    return c;
 }
 
 } // namespace morvex

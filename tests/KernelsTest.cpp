@@ -5,6 +5,7 @@
 #include "kernels/ByteMap.h"
 #include "kernels/Encodings.h"
 #include "kernels/Utf8Codec.h"
+#include "kernels/Utf8Sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,54 @@ Bytes LetterHeavyText(const LetterTable& table, std::size_t size, std::uint32_t 
         }
     }
     return text;
+}
+
+// The one reader of a UTF-8 sequence that detection, the pane and the scalar decoder
+// share: RFC 3629's forms, and a sequence cut off by the end of what is there.
+TEST(Utf8Sequence, ReadsTheFormsOfRfc3629) {
+    using Kind = Utf8Sequence::Kind;
+    struct Case {
+        Bytes bytes;
+        Kind kind;
+        std::size_t length;
+        char32_t character; // of a valid sequence
+    };
+    const Case cases[] = {
+        {"a", Kind::Valid, 1, U'a'},
+        {"\xC3\xA1", Kind::Valid, 2, U'á'},
+        {"\xC5\xBE!", Kind::Valid, 2, U'ž'},
+        {"\xE2\x80\x9E", Kind::Valid, 3, U'„'},
+        {"\xE0\xA0\x80", Kind::Valid, 3, 0x800},
+        {"\xED\x9F\xBF", Kind::Valid, 3, 0xD7FF},
+        {"\xF0\x9F\x98\x80", Kind::Valid, 4, 0x1F600},
+        {"\xF4\x8F\xBF\xBF", Kind::Valid, 4, 0x10FFFF},
+        {"\xC0\x80", Kind::Invalid, 1, 0},         // overlong
+        {"\xC1\xBF", Kind::Invalid, 1, 0},         // overlong
+        {"\xE0\x9F\xBF", Kind::Invalid, 1, 0},     // overlong
+        {"\xF0\x8F\xBF\xBF", Kind::Invalid, 1, 0}, // overlong
+        {"\xED\xA0\x80", Kind::Invalid, 1, 0},     // a surrogate
+        {"\xF4\x90\x80\x80", Kind::Invalid, 1, 0}, // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", Kind::Invalid, 1, 0},
+        {"\xFF", Kind::Invalid, 1, 0},
+        {"\x80", Kind::Invalid, 1, 0}, // a continuation byte alone
+        {"\xE2\x82"
+         "a",
+         Kind::Invalid, 1, 0},
+        {"\xC3", Kind::CutOff, 1, 0},
+        {"\xE2\x82", Kind::CutOff, 2, 0},
+        {"\xF0\x9F\x98", Kind::CutOff, 3, 0},
+        {"\xE0\x9F", Kind::Invalid, 1, 0}, // broken before it is cut off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        const Utf8Sequence sequence = ReadUtf8Sequence(bytes, c.bytes.size());
+        EXPECT_EQ(sequence.kind, c.kind);
+        EXPECT_EQ(sequence.length, c.length);
+        if (c.kind == Kind::Valid) {
+            EXPECT_EQ(Utf8Character(bytes, sequence.length), c.character);
+        }
+    }
 }
 
 TEST(LetterTables, SingleByteTablesHoldFortyDistinctHighCodes) {

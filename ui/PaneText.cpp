@@ -1,6 +1,7 @@
 #include "PaneText.h"
 
 #include "kernels/Characters.h"
+#include "kernels/Utf8Sequence.h"
 
 #include <array>
 #include <unordered_map>
@@ -31,43 +32,6 @@ const ByteOfCharacter& BytesOf(Encoding encoding) {
         return all;
     }();
     return maps[static_cast<std::size_t>(encoding)];
-}
-
-// The length of the valid UTF-8 sequence at the start of `bytes` and its character,
-// or 0 when the first byte starts none.
-std::size_t Utf8Sequence(std::string_view bytes, char32_t& character) {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = at(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        character = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        character = lead & 0x0Fu;
-        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong form
-        high = lead == 0xED ? 0x9F : 0xBF; // no surrogate
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        character = lead & 0x07u;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = at(i);
-        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
-            return 0;
-        }
-        character = character << 6 | (next & 0x3Fu);
-    }
-    return length;
 }
 
 void AppendCharacter(QString& text, char32_t character) {
@@ -172,8 +136,11 @@ QString PaneText(std::string_view bytes, const PaneFormat& format) {
         } else if (byte < 0x80) {
             text += QChar(byte);
         } else if (format.encoding == Encoding::U) {
-            char32_t character = 0;
-            const std::size_t length = Utf8Sequence(bytes.substr(i), character);
+            const auto* const at = reinterpret_cast<const std::uint8_t*>(bytes.data() + i);
+            const Utf8Sequence sequence = ReadUtf8Sequence(at, bytes.size() - i);
+            const std::size_t length =
+                sequence.kind == Utf8Sequence::Kind::Valid ? sequence.length : 0;
+            const char32_t character = length > 0 ? Utf8Character(at, length) : 0;
             if (length == 0 || (character <= 0xFFFF && IsMark(static_cast<char16_t>(character)))) {
                 // Not UTF-8, or a character that reads as a mark: each byte a mark of its
                 // own, so that it is written back as it was.
