@@ -40,10 +40,11 @@ TEST_P(LinuxToWinCases, ConvertsTheFile) {
 }
 
 // The stage carries the last byte of a span to the next: a CR there and an LF at the
-// next span's start are one CR LF.
+// next span's start are one CR LF, in short spans and in spans long enough for the
+// kernel's windows (199 bytes: in the Windows text, 201 CR LF pairs straddle them).
 TEST_P(LinuxToWinCases, GivesTheSameWhateverTheSpans) {
     for (const std::size_t span :
-         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{199}}) {
         LinuxToWinStage stage;
         EXPECT_EQ(ThroughStage(stage, GetParam().in, span), GetParam().out) << "span " << span;
     }
