@@ -45,6 +45,27 @@ bool NoRenameFlags(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// Renames `from` to `to` in the folder `fd`, never over a file there: 0, or the errno
+// (EEXIST where `to` is taken). Where the file system has no renameat2 flags, a plain
+// rename once `to` is seen free, as gnulib's renameatu does; the caller holds signals
+// off, so only another program could take the name in between.
+int RenameNoReplace(int fd, const char* from, const char* to) {
+    if (::renameat2(fd, from, fd, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (const int error = errno; !NoRenameFlags(error)) {
+        return error;
+    }
+    struct stat st {};
+    if (::fstatat(fd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::renameat(fd, from, fd, to) == 0 ? 0 : errno;
+}
+
 std::string Reason(int error) {
     return std::strerror(error);
 }
@@ -356,17 +377,14 @@ void Replacement::Commit() {
         Discard();
         throw FileError(std::move(name), error);
     }
-    temporary_.clear();
-    registration_ = TemporaryRegistration();
+    Committed();
 }
 
 bool Replacement::CommitKeepingBackup(const std::string& backup, const struct stat& original,
                                       std::vector<Aside>* asides) {
     Close();
-    const int fd = folder_->Descriptor();
     // A copy: Discard closes the output, its name too, and every message names it.
     const std::string shown = output_.Name();
-    const std::string backupShown = folder_->PathOf(backup);
     // Every name below changes with signals held off: a signal ends the program with
     // the target and its backup as they were, or as they are after the commit.
     const SignalsHeld held;
@@ -382,97 +400,101 @@ bool Replacement::CommitKeepingBackup(const std::string& backup, const struct st
         if (folder_->KeepsFromReplacing(original)) {
             throw FileError(shown, EPERM);
         }
+        // No backup asked for: the new file simply takes the name.
+        if (backup.empty() && asides != nullptr && RenameKeepingAside(*asides)) {
+            Committed();
+            return true;
+        }
     } catch (const FileError&) {
         Discard();
         throw;
     }
-    if (backup.empty()) { // no backup asked for: the new file simply takes the name
-        try {
-            if (asides != nullptr && RenameKeepingAside(*asides)) {
-                temporary_.clear();
-                registration_ = TemporaryRegistration();
-                return true;
-            }
-        } catch (const FileError&) {
-            Discard();
-            throw;
-        }
-        if (!RenameIntoPlace()) {
-            const int error = errno;
-            Discard();
-            throw FileError(shown, error);
-        }
-        temporary_.clear();
-        registration_ = TemporaryRegistration();
+    if (backup.empty()) {
+        RenameIntoPlaceOrThrow(shown);
         return true;
     }
+    return CommitWithBackup(shown, backup, original);
+}
+
+bool Replacement::CommitWithBackup(const std::string& shown, const std::string& backup,
+                                   const struct stat& original) {
+    const int fd = folder_->Descriptor();
     // The original's second name: a new hard link (removed again if the commit
     // fails), one left by an interrupted commit, or, without hard links, a rename.
-    bool linked = ::linkat(fd, target_.c_str(), fd, backup.c_str(), 0) == 0;
-    const bool madeLink = linked;
-    if (!linked) {
-        const int error = errno;
-        std::optional<struct stat> taken;
-        try {
-            taken = folder_->Status(backup);
-        } catch (const FileError&) {
-            Discard();
-            throw;
-        }
-        if (taken && SameFile(*taken, original)) {
-            linked = true; // the backup is the original already
-        } else if (taken || error == EEXIST) {
-            // Taken (on a file system that ignores letter case, by a name that
-            // differs in case only, too).
-            Discard();
-            return false;
-        } else if (!NoHardLinks(error)) {
-            Discard();
-            throw FileError(backupShown, error);
-        }
-    }
-    if (linked) {
+    if (::linkat(fd, target_.c_str(), fd, backup.c_str(), 0) == 0) {
         if (RenameIntoPlace()) {
-            temporary_.clear();
-            registration_ = TemporaryRegistration();
+            Committed();
             return true;
         }
         const int error = errno;
         Discard();
-        if (madeLink && ::unlinkat(fd, backup.c_str(), 0) != 0) {
-            throw FileError(shown, Reason(error) + "; záložní soubor \"" + backupShown +
+        if (::unlinkat(fd, backup.c_str(), 0) != 0) {
+            throw FileError(shown, Reason(error) + "; záložní soubor \"" + folder_->PathOf(backup) +
                                        "\" nelze odstranit: " + Reason(errno));
         }
         throw FileError(shown, error);
     }
+    const int error = errno;
+    std::optional<struct stat> taken;
+    try {
+        taken = folder_->Status(backup);
+    } catch (const FileError&) {
+        Discard();
+        throw;
+    }
+    if (taken && SameFile(*taken, original)) {
+        RenameIntoPlaceOrThrow(shown); // the backup is the original already
+        return true;
+    }
+    if (taken || error == EEXIST) {
+        // Taken (on a file system that ignores letter case, by a name that differs in
+        // case only, too).
+        Discard();
+        return false;
+    }
+    if (!NoHardLinks(error)) {
+        Discard();
+        throw FileError(folder_->PathOf(backup), error);
+    }
+    return CommitMovingToBackup(shown, backup);
+}
+
+bool Replacement::CommitMovingToBackup(const std::string& shown, const std::string& backup) {
     // No hard links here (a FAT stick, say): the original moves to its backup name,
     // never replacing a file, and the new file follows it at once.
-    if (::renameat2(fd, target_.c_str(), fd, backup.c_str(), RENAME_NOREPLACE) != 0) {
-        const int error = errno;
+    const int fd = folder_->Descriptor();
+    if (const int error = RenameNoReplace(fd, target_.c_str(), backup.c_str()); error != 0) {
+        Discard();
         if (error == EEXIST) {
-            Discard();
             return false;
         }
-        // Nor renameat2's flags: the backup name was seen free above, and signals
-        // are held off since.
-        if (!NoRenameFlags(error) || ::renameat(fd, target_.c_str(), fd, backup.c_str()) != 0) {
-            const int renameError = NoRenameFlags(error) ? errno : error;
-            Discard();
-            throw FileError(shown, renameError);
-        }
+        throw FileError(shown, error);
     }
     if (!RenameIntoPlace()) {
         const int error = errno;
         Discard();
         if (::renameat(fd, backup.c_str(), fd, target_.c_str()) != 0) {
-            throw FileError(shown, Reason(error) + "; původní obsah zůstal v \"" + backupShown +
-                                       "\": " + Reason(errno));
+            throw FileError(shown, Reason(error) + "; původní obsah zůstal v \"" +
+                                       folder_->PathOf(backup) + "\": " + Reason(errno));
         }
         throw FileError(shown, error);
     }
+    Committed();
+    return true;
+}
+
+void Replacement::RenameIntoPlaceOrThrow(const std::string& shown) {
+    if (!RenameIntoPlace()) {
+        const int error = errno;
+        Discard();
+        throw FileError(shown, error);
+    }
+    Committed();
+}
+
+void Replacement::Committed() {
     temporary_.clear();
     registration_ = TemporaryRegistration();
-    return true;
 }
 
 } // namespace morvex

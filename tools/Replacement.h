@@ -106,6 +106,16 @@ private:
     // Gives the target a second name of its own (see Aside) and renames the new file
     // over it. False, with nothing changed, where no second name can be made.
     bool RenameKeepingAside(std::vector<Aside>& asides);
+    // The steps of CommitKeepingBackup once the target is known to be as it was read,
+    // `shown` the name its messages give: the backup as a second name (a hard link),
+    // or, on a file system without hard links, CommitMovingToBackup.
+    bool CommitWithBackup(const std::string& shown, const std::string& backup,
+                          const struct stat& original);
+    bool CommitMovingToBackup(const std::string& shown, const std::string& backup);
+    // RenameIntoPlace, or the temporary file goes and FileError says why.
+    void RenameIntoPlaceOrThrow(const std::string& shown);
+    // The new file holds the target's name: there is no temporary file to remove.
+    void Committed();
 
     std::shared_ptr<const Folder> folder_; // outlives the registration, which uses it
     std::string target_;                   // the name the new file takes, in the folder
