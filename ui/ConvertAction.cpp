@@ -221,12 +221,24 @@ void TForm1::ChooseSource(Encoding encoding) {
     }
 }
 
+bool TForm1::OutputToFiles() const {
+    return RadioButton14->isChecked() || RadioButton19->isChecked();
+}
+
+bool TForm1::CharsetRewritten() const {
+    return CheckBox5->isChecked();
+}
+
+bool TForm1::DbaseIndexCleared() const {
+    return CheckBox3->isChecked();
+}
+
 DbaseOptions TForm1::WindowDbaseOptions() const {
     DbaseOptions options;
     if (std::optional<Encoding> target = ChosenTarget()) {
         options.languageDriver = Describe(*target).dbaseDriver;
     }
-    options.clearIndexFlag = CheckBox3->isChecked();
+    options.clearIndexFlag = DbaseIndexCleared();
     return options;
 }
 
@@ -234,9 +246,8 @@ RunRequest TForm1::WindowRequest() const {
     return {.source = ChosenSource(),
             .target = ChosenTarget(),
             .detect = DetectionOn() && ChosenInputMode() != InputMode::Directory,
-            .rewriteCharset = CheckBox5->isChecked() &&
-                              (RadioButton14->isChecked() || RadioButton19->isChecked()),
-            .clearIndexFlag = CheckBox3->isChecked(),
+            .rewriteCharset = CharsetRewritten() && OutputToFiles(),
+            .clearIndexFlag = DbaseIndexCleared(),
             .keepGoing = false};
 }
 
@@ -512,7 +523,7 @@ void TForm1::RunCommandLine() {
         return; // a missing source: the next activation looks again
     }
     StartRun({.work =
-                  [this, clearIndex = CheckBox3->isChecked(), rewrite = CheckBox5->isChecked()] {
+                  [this, clearIndex = DbaseIndexCleared(), rewrite = CharsetRewritten()] {
                       commandLineOutcome_ = RunThreeParameters(
                           *conversion_, parameters_[0], parameters_[1], parameters_[2],
                           {.clearIndexFlag = clearIndex, .rewriteCharset = rewrite},

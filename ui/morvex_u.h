@@ -188,6 +188,12 @@ private:
     bool DetectionOn() const { return CheckBox4->isChecked(); }
     std::optional<Encoding> ChosenSource() const;
     std::optional<Encoding> ChosenTarget() const;
+    // The output goes into a file or a folder, not the output pane.
+    bool OutputToFiles() const;
+    // "html, PHP": documents converted into UTF-8 declare it.
+    bool CharsetRewritten() const;
+    // "zruš index": a dBASE table's index flag is cleared.
+    bool DbaseIndexCleared() const;
     void ChooseSource(Encoding encoding);
     DbaseOptions WindowDbaseOptions() const;
     RunRequest WindowRequest() const;
