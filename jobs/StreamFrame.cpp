@@ -1,9 +1,13 @@
 #include "StreamFrame.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 namespace morvex {
+
+StreamFrame::StreamFrame(std::size_t chunkSize)
+    : chunkSize_(chunkSize), input_(chunkSize), output_(3 * chunkSize + 4096),
+      done_(chunkSize / kBlockSize + 3) {}
 
 std::size_t StreamFrame::MostOutput(std::span<Stage* const> stages, std::size_t n) {
     for (const Stage* stage : stages) {
@@ -54,8 +58,7 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
     std::uint8_t* in = input_.data();
     std::uint8_t* out = inPlace ? in : output_.data();
 
-    // Blocks whose output waits in `out`, each with the bytes written for it.
-    std::array<std::int64_t, kChunkSize / kBlockSize + 3> done{};
+    std::vector<std::int64_t>& done = done_;
     std::size_t doneCount = 0;
     std::size_t length = 0;        // output bytes waiting in `out`
     std::size_t blockRead = 0;     // input bytes of the current block so far
@@ -71,8 +74,8 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
         doneCount = 0;
     };
     for (;;) {
-        const std::size_t n = input.Read(in, kChunkSize);
-        const bool end = n < kChunkSize;
+        const std::size_t n = input.Read(in, chunkSize_);
+        const bool end = n < chunkSize_;
         for (std::size_t at = 0; at < n;) {
             const std::size_t size = std::min(kBlockSize - blockRead, n - at);
             if (!inPlace && length + MostOutput(stages, size) > output_.size()) {

@@ -42,6 +42,9 @@ private:
 
 class StreamFrame {
 public:
+    // Reads in chunks of `chunkSize` bytes (tests try the smallest and the largest).
+    explicit StreamFrame(std::size_t chunkSize = kChunkSize);
+
     // Before the first block: copies the head of the stream as it must stand (a dBASE
     // table's header), reading `input` and writing `output`, with `buffer` at hand.
     // Its bytes belong to no block.
@@ -65,10 +68,14 @@ private:
     // The most bytes the chain writes for n bytes of input.
     static std::size_t MostOutput(std::span<Stage* const> stages, std::size_t n);
 
+    std::size_t chunkSize_;
     // Input, converted in place where the chain allows it.
-    Buffer input_{kChunkSize};
+    Buffer input_;
     // Output of the stages that change lengths: into UTF-8 a byte takes up to three.
-    Buffer output_{3 * kChunkSize + 4096};
+    Buffer output_;
+    // The blocks whose output waits in the output buffer, each with the bytes written
+    // for it.
+    std::vector<std::int64_t> done_;
     // Between two stages of a longer chain, one buffer per stage but the last.
     std::vector<std::vector<std::uint8_t>> between_;
 };

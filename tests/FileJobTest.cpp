@@ -82,17 +82,75 @@ TEST_F(FileJob, TheFrameHoldsWhatEveryBlockOfItsStagesWrites) {
         text += static_cast<char>(i * 7 % 251);
     }
     WriteFile(dir / "source", text);
-    File input = File::OpenRead(dir / "source");
-    File output = File::CreateNew(dir / "target");
-    EightTimes eight;
-    Stage* const stages[] = {&eight};
-    StreamFrame().Run(input, output, stages);
-    output.Close();
     Bytes expected;
     for (const char c : text) {
         expected.append(8, c);
     }
-    EXPECT_EQ(ReadFile(dir / "target"), expected);
+    // In any chunk: one of about a block's size needs more than three times its size.
+    for (const std::size_t chunk :
+         {std::size_t{1} << 10, std::size_t{32} << 10, kChunkSize, std::size_t{4} << 20}) {
+        File input = File::OpenRead(dir / "source");
+        std::filesystem::remove(dir / "target");
+        File output = File::CreateNew(dir / "target");
+        EightTimes eight;
+        Stage* const stages[] = {&eight};
+        StreamFrame(chunk).Run(input, output, stages);
+        output.Close();
+        EXPECT_EQ(ReadFile(dir / "target"), expected) << "chunk " << chunk;
+    }
+}
+
+// Every chain of stages a job builds (a conversion; into UTF-8 with a page's charset;
+// with its line ends changed; UTF-8 beside 8-bit text) writes the same whatever the
+// chunk it is read in: a byte at a time, where every sequence and line end is cut; 32 KiB,
+// about a block, whose output into ASCII is six times its size; and a chunk of many
+// blocks, where the output of several waits to be written.
+TEST_F(FileJob, EveryChainWritesTheSameInTheSmallestAndTheLargestChunk) {
+    Bytes text = "<meta charset=\"windows-1250\">\r\nPříliš žluťoučký kůň\r\n\n\r";
+    for (int b = 0; b < 256; ++b) {
+        text += static_cast<char>(b);
+        text += b % 16 == 0 ? "\r\n" : b % 16 == 8 ? "\n" : "";
+    }
+    Bytes large;
+    while (large.size() < 3 * kBlockSize) {
+        large += text;
+    }
+    struct Chain {
+        std::optional<LineEnd> eol;
+        DeclaringKind declaring;
+        std::optional<Encoding> mixedRest;
+    };
+    const Chain chains[] = {{std::nullopt, DeclaringKind::None, std::nullopt},
+                            {LineEnd::CrLf, DeclaringKind::None, std::nullopt},
+                            {LineEnd::Lf, DeclaringKind::Page, std::nullopt},
+                            {std::nullopt, DeclaringKind::Page, std::nullopt},
+                            {LineEnd::CrLf, DeclaringKind::None, Encoding::W}};
+    const auto convert = [&](const Bytes& content, int number, const Chain& chain,
+                             std::size_t chunk) {
+        WriteFile(dir / "source", content);
+        conversion.Frame = StreamFrame(chunk);
+        conversion.ConversionNumber = number;
+        conversion.Eol = chain.eol;
+        conversion.MixedRest = chain.mixedRest;
+        EXPECT_EQ(ConvertFile(conversion, dir / "source", dir / "target", {}, chain.declaring),
+                  WriteOutcome::Written);
+        return ReadFile(dir / "target");
+    };
+    for (const ConversionInfo& info : Conversions(PairSet::CommandLine)) {
+        for (const Chain& chain : chains) {
+            if (chain.mixedRest && info.target != Encoding::U) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(info.code) + " chain " +
+                         std::to_string(&chain - std::begin(chains)));
+            EXPECT_EQ(convert(text, info.number, chain, 1),
+                      convert(text, info.number, chain, kChunkSize));
+            for (const std::size_t chunk : {std::size_t{32} << 10, std::size_t{4} << 20}) {
+                EXPECT_EQ(convert(large, info.number, chain, chunk),
+                          convert(large, info.number, chain, kChunkSize));
+            }
+        }
+    }
 }
 
 // UTF-8 put together with Windows 1250: every UTF-8 sequence of a letter, or of three
