@@ -1,13 +1,21 @@
 # Shell helpers the benchmarks share; sourced, with $work set to their folder.
 
-# Seconds one command takes. Its output ($work/out) is deleted and the disk brought up
-# to date beforehand, so that no command pays for writing back what an earlier one wrote.
+# Seconds one command takes, on the clock; the CPU time it took (user and system) goes
+# into $work/cpu, where the caller may read it: on a busy machine the clock's ratios
+# drift, CPU time's less. Its output ($work/out) is deleted and the disk brought up to
+# date beforehand, so that no command pays for writing back what an earlier one wrote.
 time_once() {
   rm -f "$work/out"
   sync
-  local start=$EPOCHREALTIME
+  local start end
+  times > "$work/times" # this shell's children so far, then with the command
+  start=$EPOCHREALTIME
   "$@" >/dev/null
-  local end=$EPOCHREALTIME
+  end=$EPOCHREALTIME
+  times >> "$work/times"
+  awk 'NR % 2 == 0 { s = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] }
+    cpu[NR] = s } END { printf "%.6f\n", cpu[4] - cpu[2] }' "$work/times" > "$work/cpu"
+  rm -f "$work/times"
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
 }
 
