@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KernelPath.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +21,8 @@ std::size_t LinuxToWin(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
 // it: a second run changes nothing. The text may come in spans of any size.
 class WinToLinux {
 public:
+    // The kernel path it takes: the active one unless a test or benchmark says.
+    void UsePath(KernelPath path) { path_ = path; }
     // `out` must hold n + 1 bytes; returns the bytes written.
     std::size_t Convert(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
     // Ends the text: a CR held back, and the LF of a last line without one (at most
@@ -30,6 +34,7 @@ private:
     // follows) or a byte 26 (dropped when nothing follows); 0 for none.
     std::uint8_t held_ = 0;
     bool lineOpen_ = false; // the last byte written was not an LF
+    KernelPath path_ = ActiveKernelPath();
 };
 
 // The line end a text is given by --eol.

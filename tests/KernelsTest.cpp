@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "kernels/ByteMap.h"
 #include "kernels/Encodings.h"
+#include "kernels/LineEnds.h"
 #include "kernels/Utf8Codec.h"
 #include "kernels/Utf8Sequence.h"
 
@@ -374,6 +375,37 @@ INSTANTIATE_TEST_SUITE_P(Kernels, EveryPath, testing::ValuesIn(kKernelPaths),
                          [](const testing::TestParamInfo<KernelPath>& p) {
                              return std::string(KernelPathName(p.param));
                          });
+
+// CR LF into LF on each path gives what the scalar path gives (which dos2unix checks,
+// LineEndsTest): line ends of every kind on every window edge, in spans of any size.
+TEST_P(EveryPath, WinToLinuxMatchesTheScalarPathWhateverTheSpans) {
+    const auto convert = [](KernelPath on, const Bytes& text, std::size_t span) {
+        WinToLinux converter;
+        converter.UsePath(on);
+        std::vector<std::uint8_t> out(text.size() + 2 * (text.size() / span + 2));
+        std::size_t written = 0;
+        for (std::size_t at = 0; at < text.size(); at += span) {
+            written += converter.Convert(reinterpret_cast<const std::uint8_t*>(text.data()) + at,
+                                         std::min(span, text.size() - at), out.data() + written);
+        }
+        written += converter.Finish(out.data() + written);
+        return Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(written));
+    };
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        // Mostly text, with CRs, LFs and byte 26 among it, more of them in some texts.
+        const Bytes noise = test::RandomBytes(200 + 37 * seed, seed);
+        Bytes text;
+        for (const char c : noise) {
+            const auto byte = static_cast<unsigned char>(c);
+            text += byte % (2 + seed % 7) != 0 ? 'x' : "\r\n\x1A\r"[byte % 4];
+        }
+        for (const std::size_t span :
+             {std::size_t{1}, std::size_t{63}, std::size_t{65}, std::size_t{129}, text.size()}) {
+            EXPECT_EQ(convert(path, text, span), convert(KernelPath::Scalar, text, span))
+                << "seed " << seed << ", span " << span;
+        }
+    }
+}
 
 TEST_P(EveryPath, ByteMapMatchesTheTablesForEveryByteAndLength) {
     for (const auto& [fromName, from] : kSingleByteTables) {
