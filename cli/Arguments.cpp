@@ -62,6 +62,76 @@ bool ShortOption(Arguments& arguments, char letter) {
     }
 }
 
+// --eol=lf or --eol=crlf, in either letter case.
+void SetEol(Arguments& arguments, const std::string& kind) {
+    if (kind == "lf" || kind == "LF") {
+        arguments.eol = LineEnd::Lf;
+    } else if (kind == "crlf" || kind == "CRLF") {
+        arguments.eol = LineEnd::CrLf;
+    } else {
+        Problem(arguments, "--eol chce lf nebo crlf, ne \"" + kind + "\"");
+    }
+}
+
+// --min-confidence=N, N from 0 to 100.
+void SetMinConfidence(Arguments& arguments, const std::string& number) {
+    int value = -1;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() || value < 0 || value > 100) {
+        Problem(arguments, "--min-confidence chce číslo od 0 do 100, ne \"" + number + "\"");
+    }
+    arguments.minConfidence = value;
+    arguments.detectionTuned = true;
+}
+
+// --from=W,L,...: letters of encodings that detection tells apart, in any letter case,
+// as the codes.
+void SetCandidates(Arguments& arguments, std::string upper) {
+    arguments.candidates = 0;
+    arguments.detectionTuned = true;
+    std::ranges::transform(upper, upper.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::string_view list = upper;
+    while (true) {
+        const std::string_view letter = list.substr(0, list.find(','));
+        const auto found = std::ranges::find_if(kEncodings, [&](const EncodingInfo& info) {
+            return info.detectionPlace && info.letter == letter;
+        });
+        if (found == kEncodings.end()) {
+            Problem(arguments, "--from: \"" + std::string(letter) +
+                                   "\" není kódování, které autodetekce rozlišuje (" +
+                                   DetectedLetters() + ")");
+            return;
+        }
+        arguments.candidates |= EncodingBit(found->encoding);
+        if (letter.size() == list.size()) {
+            return;
+        }
+        list.remove_prefix(letter.size() + 1);
+    }
+}
+
+// --html, --xml or --css; one of them, given again or not.
+void SetDeclaring(Arguments& arguments, const std::string& word) {
+    if (arguments.declaring && arguments.declaringOption != word) {
+        Problem(arguments, "volby " + arguments.declaringOption + " a " + word + " nelze spojit");
+    }
+    arguments.declaring = word == "--html"  ? DeclaringKind::Page
+                          : word == "--xml" ? DeclaringKind::Xml
+                                            : DeclaringKind::Css;
+    arguments.declaringOption = word;
+}
+
+// A command (--detect, --list...): one of them, and --help beside any.
+void SetCommand(Arguments& arguments, const std::string& word) {
+    if (!arguments.command.empty() && arguments.command != word && arguments.command != "--help") {
+        Problem(arguments, "volby " + arguments.command + " a " + word + " nelze spojit");
+    }
+    if (arguments.command != "--help") {
+        arguments.command = word;
+    }
+}
+
 } // namespace
 
 Arguments Parse(std::span<const std::string> words) {
@@ -82,52 +152,11 @@ Arguments Parse(std::span<const std::string> words) {
         } else if (word == "--force") {
             arguments.force = true;
         } else if (word.starts_with("--eol=")) {
-            const std::string kind = word.substr(6);
-            if (kind == "lf" || kind == "LF") {
-                arguments.eol = LineEnd::Lf;
-            } else if (kind == "crlf" || kind == "CRLF") {
-                arguments.eol = LineEnd::CrLf;
-            } else {
-                Problem(arguments, "--eol chce lf nebo crlf, ne \"" + kind + "\"");
-            }
+            SetEol(arguments, word.substr(6));
         } else if (word.starts_with("--min-confidence=")) {
-            const std::string number = word.substr(17);
-            int value = -1;
-            const auto [end, error] =
-                std::from_chars(number.data(), number.data() + number.size(), value);
-            if (error != std::errc() || end != number.data() + number.size() || value < 0 ||
-                value > 100) {
-                Problem(arguments,
-                        "--min-confidence chce číslo od 0 do 100, ne \"" + number + "\"");
-            }
-            arguments.minConfidence = value;
-            arguments.detectionTuned = true;
+            SetMinConfidence(arguments, word.substr(17));
         } else if (word.starts_with("--from=")) {
-            arguments.candidates = 0;
-            arguments.detectionTuned = true;
-            // In any letter case, as the codes.
-            std::string upper = word.substr(7);
-            std::ranges::transform(upper, upper.begin(), [](unsigned char c) {
-                return static_cast<char>(std::toupper(c));
-            });
-            std::string_view list = upper;
-            while (true) {
-                const std::string_view letter = list.substr(0, list.find(','));
-                const auto found = std::ranges::find_if(kEncodings, [&](const EncodingInfo& info) {
-                    return info.detectionPlace && info.letter == letter;
-                });
-                if (found == kEncodings.end()) {
-                    Problem(arguments, "--from: \"" + std::string(letter) +
-                                           "\" není kódování, které autodetekce rozlišuje (" +
-                                           DetectedLetters() + ")");
-                    break;
-                }
-                arguments.candidates |= EncodingBit(found->encoding);
-                if (letter.size() == list.size()) {
-                    break;
-                }
-                list.remove_prefix(letter.size() + 1);
-            }
+            SetCandidates(arguments, word.substr(7));
         } else if (word == "--quiet") {
             arguments.verbosity = Verbosity::Quiet;
         } else if (word == "--verbose") {
@@ -147,27 +176,14 @@ Arguments Parse(std::span<const std::string> words) {
         } else if (word == "--strict") {
             arguments.strict = true;
         } else if (word == "--html" || word == "--xml" || word == "--css") {
-            if (arguments.declaring && arguments.declaringOption != word) {
-                Problem(arguments,
-                        "volby " + arguments.declaringOption + " a " + word + " nelze spojit");
-            }
-            arguments.declaring = word == "--html"  ? DeclaringKind::Page
-                                  : word == "--xml" ? DeclaringKind::Xml
-                                                    : DeclaringKind::Css;
-            arguments.declaringOption = word;
+            SetDeclaring(arguments, word);
         } else if (word == "--keep-index") {
             arguments.keepIndex = true;
         } else if (word == "--code") {
             arguments.detectCode = true;
         } else if (word == "--linux-win" || word == "--win-linux" || word == "--detect" ||
                    word == "--list" || word == "--help" || word == "--version") {
-            if (!arguments.command.empty() && arguments.command != word &&
-                arguments.command != "--help") {
-                Problem(arguments, "volby " + arguments.command + " a " + word + " nelze spojit");
-            }
-            if (arguments.command != "--help") {
-                arguments.command = word;
-            }
+            SetCommand(arguments, word);
         } else if (word[1] != '-' && std::all_of(word.begin() + 1, word.end(), [&](char c) {
                        return ShortOption(arguments, c);
                    })) {
