@@ -37,7 +37,6 @@ int ConvertFile(const Arguments& arguments) {
     // A bar only for a file whose size is known: not while reading a stream.
     Progress progress(operands[0].word != "-" && arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
-    conversion.Strict = arguments.strict;
     ConsoleObserver observer(arguments.verbosity);
     observer.SetNamed(true);
     const ThreeParameterOptions options{.pairs = PairSet::CommandLine,
@@ -46,6 +45,7 @@ int ConvertFile(const Arguments& arguments) {
                                         .declaring = arguments.declaring,
                                         .eol = arguments.eol,
                                         .convertBinary = arguments.force,
+                                        .strict = arguments.strict,
                                         .candidates = arguments.candidates,
                                         .minConfidence = arguments.minConfidence};
     // With --eol the code may be left out: the line ends alone change.
@@ -113,12 +113,12 @@ int ConvertInPlace(const Arguments& arguments) {
                              .recursive = arguments.recursive,
                              .keepTimes = arguments.keepDate,
                              .eol = arguments.eol,
+                             .strict = arguments.strict,
                              .forceNamed = arguments.force,
                              .candidates = arguments.candidates,
                              .minConfidence = arguments.minConfidence};
     Progress progress(arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
-    conversion.Strict = arguments.strict;
     ConsoleObserver observer(arguments.verbosity);
     observer.SetLineEnds(arguments.eol, !pair);
     // One runner for every name: the files of all of them are committed in batches.

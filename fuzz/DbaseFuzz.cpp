@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the window and the command-line program do too.
     static SilentProgressView view;
     static Conversion conversion(view);
-    conversion.ConversionNumber = FindConversionNumber("WL");
+    const Job job{.number = FindConversionNumber("WL"),
+                  .table = true,
+                  .dbase = {.languageDriver = 0x57, .clearIndexFlag = true}};
     ::unlink(target.c_str());
     struct stat st {};
     try {
-        if (ConvertFile(conversion, source, target,
-                        {.languageDriver = 0x57, .clearIndexFlag = true}) !=
-            WriteOutcome::Written) {
+        if (ConvertFile(conversion, job, source, target) != WriteOutcome::Written) {
             std::abort();
         }
     } catch (const BadDbaseTable&) {

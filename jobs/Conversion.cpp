@@ -2,14 +2,14 @@
 
 namespace morvex {
 
-void ReportProgress(Conversion& conversion, std::int64_t written) {
+void ReportProgress(Conversion& conversion, std::int64_t written, Gauges gauges) {
     ProgressView& view = conversion.View;
     ProgressCounter& file = conversion.FileProgress;
     file.done += written;
     file.percent = RoundedPercent(file.done, file.total);
     int shown = GaugeValue(file.percent);
     view.SetFileGauge(shown);
-    if (conversion.DirectoryRun) {
+    if (gauges == Gauges::FileAndTotal) {
         ProgressCounter& total = conversion.TotalProgress;
         total.done += written;
         total.percent = RoundedPercent(total.done, total.total);

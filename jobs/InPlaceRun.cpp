@@ -21,9 +21,7 @@ namespace morvex {
 
 InPlaceRunner::InPlaceRunner(Conversion& conversion, const RunRequest& request,
                              RunObserver& observer)
-    : conversion_(conversion), request_(request), observer_(observer) {
-    conversion_.Eol = request_.eol;
-}
+    : conversion_(conversion), request_(request), observer_(observer) {}
 
 InPlaceRunner::~InPlaceRunner() = default;
 
@@ -131,24 +129,17 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
             entry.passedOver = known && S_ISDIR(st.st_mode) ? Skip::Subfolder : Skip::NotRegular;
         }
     }
-    {
-        struct DirectoryRunFlag {
-            Conversion& conversion;
-            ~DirectoryRunFlag() { conversion.DirectoryRun = false; }
-        } flag{conversion_};
-        conversion_.DirectoryRun = true;
-        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-            if (stopped_) {
-                // A failure ended the run: the rest of the folder is not tried.
-                outcome_.notTried += static_cast<int>(std::count_if(
-                    entry, entries.end(), [](const Entry& left) { return !left.passedOver; }));
-                return folder;
-            }
-            if (!entry->passedOver) {
-                Convert(folder, entry->name);
-            } else if (reached_.emplace(folder->Device(), folder->Inode(), entry->name).second) {
-                Skipped(folder->PathOf(entry->name), *entry->passedOver);
-            }
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (stopped_) {
+            // A failure ended the run: the rest of the folder is not tried.
+            outcome_.notTried += static_cast<int>(std::count_if(
+                entry, entries.end(), [](const Entry& left) { return !left.passedOver; }));
+            return folder;
+        }
+        if (!entry->passedOver) {
+            Convert(folder, entry->name);
+        } else if (reached_.emplace(folder->Device(), folder->Inode(), entry->name).second) {
+            Skipped(folder->PathOf(entry->name), *entry->passedOver);
         }
     }
     for (const std::string& name : subfolders) {
@@ -277,7 +268,8 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
         if (!request_.passThrough && backupTaken()) {
             return Skipped(file, Skip::BackupTaken);
         }
-        switch (ChoosePair(file, input)) {
+        Job job = JobFor(name);
+        switch (ChoosePair(file, input, job)) {
         case Choice::Convert:
             break;
         case Choice::Unchanged:
@@ -288,7 +280,7 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
         if (request_.passThrough && backupTaken()) {
             return Skipped(file, Skip::BackupTaken);
         }
-        if (BreaksDbaseTable(file, conversion_.ConversionNumber)) {
+        if (BreaksDbaseTable(file, job.number)) {
             // Named, a table is a mistake to tell; found in a folder, one more file that
             // stays as it is, like a binary.
             if (directory_) {
@@ -301,23 +293,8 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
             Refuse(Refusal::BadDbase, file);
             return directory_;
         }
-        const DeclaringKind declaring =
-            request_.rewriteCharset ? DeclaringKindOf(name) : DeclaringKind::None;
-        const DbaseOptions dbase{.languageDriver = request_.target
-                                                       ? Describe(*request_.target).dbaseDriver
-                                                       : std::nullopt,
-                                 .clearIndexFlag = request_.clearIndexFlag};
-        // Number 0: the text stays in its encoding and only its line ends change.
-        struct CopyingReset {
-            Conversion& conversion;
-            ~CopyingReset() {
-                conversion.Copying = Copy::None;
-                conversion.MixedRest.reset();
-            }
-        } reset{conversion_};
-        conversion_.Copying = conversion_.ConversionNumber == 0 ? Copy::Unchanged : Copy::None;
         Replacement replacement =
-            ConvertBesideOriginal(conversion_, std::move(input), folder, name, dbase, declaring);
+            ConvertBesideOriginal(conversion_, job, std::move(input), folder, name);
         if (conversion_.Kept) {
             observer_.KeptUnconverted(file, *request_.target, *conversion_.Kept, false);
         }
@@ -373,9 +350,20 @@ int InPlaceRunner::PairNumber(std::optional<Encoding> source) const {
                : 0;
 }
 
+Job InPlaceRunner::JobFor(const std::string& name) const {
+    return {.table = IsDbaseName(name),
+            .dbase = {.languageDriver =
+                          request_.target ? Describe(*request_.target).dbaseDriver : std::nullopt,
+                      .clearIndexFlag = request_.clearIndexFlag},
+            .declaring = request_.rewriteCharset ? DeclaringKindOf(name) : DeclaringKind::None,
+            .strict = request_.strict,
+            .eol = request_.eol,
+            .inDirectoryRun = directory_};
+}
+
 bool InPlaceRunner::ReadPairOnce() {
-    conversion_.ConversionNumber = PairNumber(request_.source);
-    if (conversion_.ConversionNumber == 0) {
+    runNumber_ = PairNumber(request_.source);
+    if (runNumber_ == 0) {
         Refuse(Refusal::UndefinedPair, "");
         return false;
     }
@@ -388,9 +376,9 @@ bool InPlaceRunner::LineEndsRight(const std::string& file, const File& input) co
 }
 
 InPlaceRunner::Choice InPlaceRunner::CopyOrLeave(const std::string& file, const File& input,
-                                                 std::optional<Encoding> encoding) {
+                                                 std::optional<Encoding> encoding, Job& job) {
     if (!LineEndsRight(file, input)) {
-        conversion_.ConversionNumber = 0; // copied, its line ends changed
+        job.copy = Copy::Unchanged; // copied, its line ends changed
         return Choice::Convert;
     }
     ++outcome_.unchanged;
@@ -398,13 +386,13 @@ InPlaceRunner::Choice InPlaceRunner::CopyOrLeave(const std::string& file, const 
     return Choice::Unchanged;
 }
 
-InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& input) {
-    conversion_.MixedRest.reset();
+InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& input, Job& job) {
     if (!request_.target) {
-        return CopyOrLeave(file, input, std::nullopt); // the line ends alone
+        return CopyOrLeave(file, input, std::nullopt, job); // the line ends alone
     }
     if (directory_ && !request_.detect) {
-        return Choice::Convert; // read once for the whole run
+        job.number = runNumber_; // read once for the whole run
+        return Choice::Convert;
     }
     std::optional<Encoding> source = request_.source;
     if (request_.detect) {
@@ -424,25 +412,25 @@ InPlaceRunner::Choice InPlaceRunner::ChoosePair(const std::string& file, File& i
                 Refuse(Refusal::MixedInto8Bit, file);
                 return Choice::Refused;
             }
-            conversion_.ConversionNumber = PairNumber(detection.mixedWith);
-            if (conversion_.ConversionNumber == 0) {
+            job.number = PairNumber(detection.mixedWith);
+            if (job.number == 0) {
                 Refuse(Refusal::UndefinedPair, file);
                 return Choice::Refused;
             }
-            conversion_.MixedRest = detection.mixedWith;
+            job.mixedRest = detection.mixedWith;
             return Choice::Convert;
         }
         if (detection.choice) {
             source = detection.choice;
         } else if (request_.passThrough && detection.asciiStart && HoldsOnlyAscii(input)) {
-            return CopyOrLeave(file, input, std::nullopt);
+            return CopyOrLeave(file, input, std::nullopt, job);
         }
     }
     if (request_.passThrough && source && source == request_.target) {
-        return CopyOrLeave(file, input, source);
+        return CopyOrLeave(file, input, source, job);
     }
-    conversion_.ConversionNumber = PairNumber(source);
-    if (conversion_.ConversionNumber != 0) {
+    job.number = PairNumber(source);
+    if (job.number != 0) {
         return Choice::Convert;
     }
     Refuse(Refusal::UndefinedPair, file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Conversion.h"
+#include "Job.h"
 #include "RunObserver.h"
 #include "tools/CommitBatch.h"
 #include "tools/Folder.h"
@@ -65,13 +66,16 @@ private:
     std::shared_ptr<const Folder> TakeBack(const Folder* child, const std::string& path,
                                            dev_t device, ino_t inode);
     bool Convert(const std::shared_ptr<const Folder>& folder, const std::string& name);
-    Choice ChoosePair(const std::string& file, File& input);
+    // The job of the file `name` as the request has it; ChoosePair adds what the
+    // file itself decides.
+    Job JobFor(const std::string& name) const;
+    Choice ChoosePair(const std::string& file, File& input, Job& job);
     // With --eol: true when `input` has only the line ends asked for (a table always).
     bool LineEndsRight(const std::string& file, const File& input) const;
     // A file whose encoding stays (`encoding`, or plain ASCII): unchanged, or copied
     // with its line ends changed.
-    Choice CopyOrLeave(const std::string& file, const File& input,
-                       std::optional<Encoding> encoding);
+    Choice CopyOrLeave(const std::string& file, const File& input, std::optional<Encoding> encoding,
+                       Job& job);
     int PairNumber(std::optional<Encoding> source) const;
     bool ReadPairOnce();
     void Refuse(Refusal refusal, const std::string& file);
@@ -85,6 +89,8 @@ private:
     const RunRequest& request_;
     RunObserver& observer_;
     bool directory_ = false;
+    // The conversion of a folder run without detection, read once for all its files.
+    int runNumber_ = 0;
     bool stopped_ = false;
     std::size_t matched_ = 0;
     // The folders walked, with the pattern they were walked with, and the names

@@ -48,6 +48,8 @@ struct RunRequest {
     // Every line end becomes this one (--eol), in the same pass as the encoding. Without
     // a target only the line ends change.
     std::optional<LineEnd> eol{};
+    // Out of UTF-8: a byte the target lacks refuses the file instead of being kept.
+    bool strict = false;
     // A file named on its own, not found in a folder, is converted even when it looks
     // like a binary format (morvex -f): the user knows it better than its signature.
     bool forceNamed = false;

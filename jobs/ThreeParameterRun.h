@@ -42,6 +42,8 @@ struct ThreeParameterOptions {
     // A binary source is passed over unless `convertBinary` (-f) says otherwise.
     std::optional<LineEnd> eol = std::nullopt;
     bool convertBinary = false;
+    // Out of UTF-8: a byte the target lacks refuses the file instead of being kept.
+    bool strict = false;
     // Detection chooses among these encodings only, and a choice less sure than
     // `minConfidence` percent is refused.
     EncodingSet candidates = kAnyEncoding;

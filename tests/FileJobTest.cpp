@@ -36,12 +36,21 @@ protected:
     Bytes Convert(const Bytes& content, std::string_view code,
                   const std::string& targetName = "target.txt", DbaseOptions dbase = {}) {
         WriteFile(dir / "source", content);
-        conversion.ConversionNumber = FindConversionNumber(code);
         const std::size_t descriptors = OpenDescriptors();
-        EXPECT_EQ(ConvertFile(conversion, dir / "source", dir / targetName, dbase),
+        EXPECT_EQ(ConvertFile(conversion, JobOf(code, "source", targetName, dbase), dir / "source",
+                              dir / targetName),
                   WriteOutcome::Written);
         EXPECT_EQ(OpenDescriptors(), descriptors); // both files are closed
         return ReadFile(dir / targetName);
+    }
+
+    // The job of `code` from `source` into `target`, a table's where either is named so,
+    // as the three-parameter run makes it.
+    static Job JobOf(std::string_view code, std::string_view source = "source",
+                     std::string_view target = "target", DbaseOptions dbase = {}) {
+        return {.number = FindConversionNumber(code),
+                .table = IsDbaseJob(source, target),
+                .dbase = dbase};
     }
 
     ThreeParameterOutcome RunThree(const std::string& source, const std::string& target,
@@ -129,10 +138,11 @@ TEST_F(FileJob, EveryChainWritesTheSameInTheSmallestAndTheLargestChunk) {
                              std::size_t chunk) {
         WriteFile(dir / "source", content);
         conversion.Frame = StreamFrame(chunk);
-        conversion.ConversionNumber = number;
-        conversion.Eol = chain.eol;
-        conversion.MixedRest = chain.mixedRest;
-        EXPECT_EQ(ConvertFile(conversion, dir / "source", dir / "target", {}, chain.declaring),
+        const Job job{.number = number,
+                      .mixedRest = chain.mixedRest,
+                      .declaring = chain.declaring,
+                      .eol = chain.eol};
+        EXPECT_EQ(ConvertFile(conversion, job, dir / "source", dir / "target"),
                   WriteOutcome::Written);
         return ReadFile(dir / "target");
     };
@@ -241,8 +251,8 @@ TEST_F(FileJob, EncodingABlockOfLettersDoublesIt) {
 
 TEST_F(FileJob, NumberZeroCreatesAnEmptyTarget) {
     WriteFile(dir / "source", "\xE1 text");
-    conversion.ConversionNumber = 0;
-    ASSERT_EQ(ConvertFile(conversion, dir / "source", dir / "target", {}), WriteOutcome::Written);
+    ASSERT_EQ(ConvertFile(conversion, Job{}, dir / "source", dir / "target"),
+              WriteOutcome::Written);
     EXPECT_EQ(ReadFile(dir / "target"), "");
     EXPECT_EQ(view.reports, 0);
 }
@@ -273,7 +283,8 @@ TEST_F(FileJob, DbaseTablesConvertTheirCharacterFieldsAlone) {
         EXPECT_EQ(Convert(table, "WL", "DATA.dbf"), expected);
         // A source named .dbf starts the step as well, whatever the target's name.
         WriteFile(dir / "in.dbf", table);
-        ASSERT_EQ(ConvertFile(conversion, dir / "in.dbf", dir / "out.bin", {}),
+        ASSERT_EQ(ConvertFile(conversion, JobOf("WL", "in.dbf", "out.bin"), dir / "in.dbf",
+                              dir / "out.bin"),
                   WriteOutcome::Written);
         EXPECT_EQ(ReadFile(dir / "out.bin"), expected);
     }
@@ -364,9 +375,9 @@ TEST_F(FileJob, RefusesEveryNameOfTheSourceItself) {
     std::string dotted = (dir.Path() / "." / "source").string();
     for (const std::string& target : {dir / "source", dotted, dir / "hard", dir / "soft"}) {
         Conversion fresh(view);
-        fresh.ConversionNumber = FindConversionNumber("WL");
         const std::size_t descriptors = OpenDescriptors();
-        EXPECT_EQ(ConvertFile(fresh, dir / "source", target, {}), WriteOutcome::TargetIsSource)
+        EXPECT_EQ(ConvertFile(fresh, JobOf("WL"), dir / "source", target),
+                  WriteOutcome::TargetIsSource)
             << target;
         EXPECT_EQ(OpenDescriptors(), descriptors) << target;
         EXPECT_EQ(ReadFile(dir / "source"), content) << target;
@@ -378,7 +389,7 @@ TEST_F(FileJob, RefusesEveryNameOfTheSourceItself) {
 
 TEST_F(FileJob, MissingSourceNamesTheFileAndCreatesNothing) {
     try {
-        ConvertFile(conversion, dir / "missing", dir / "target", {});
+        ConvertFile(conversion, JobOf("WL"), dir / "missing", dir / "target");
         FAIL() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.FileName(), dir / "missing");
@@ -414,8 +425,8 @@ TEST_F(FileJob, FileOfMoreThanTwoGibibytesConvertsWithRightProgress) {
         std::fputs("\xE1\x9E", f);
         std::fclose(f);
     }
-    conversion.ConversionNumber = FindConversionNumber("WL");
-    ASSERT_EQ(ConvertFile(conversion, dir / "big", dir / "big.out", {}), WriteOutcome::Written);
+    ASSERT_EQ(ConvertFile(conversion, JobOf("WL"), dir / "big", dir / "big.out"),
+              WriteOutcome::Written);
     EXPECT_EQ(std::filesystem::file_size(dir / "big.out"), static_cast<std::uintmax_t>(hole + 2));
     EXPECT_EQ(conversion.FileProgress.done, hole + 2);
     EXPECT_EQ(view.fileGauge[view.fileGauge.size() - 2], 100);

@@ -184,7 +184,6 @@ TEST_F(InPlaceRun, FolderRunConvertsRegularFilesOnlyInNameOrder) {
     EXPECT_EQ(fs::read_symlink(dir / "d/link.txt"), "c.txt");
     EXPECT_EQ(observer.reports.front(), "started");
     EXPECT_EQ(view.statuses.front(), "Zjišťuji velikost...");
-    EXPECT_FALSE(conversion.DirectoryRun);
 
     // A second run converts nothing.
     const auto before = test::FolderListing(dir / "d");

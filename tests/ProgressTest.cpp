@@ -28,8 +28,8 @@ TEST(ReportProgress, TitleFollowsTheFileGaugeOutsideDirectoryRuns) {
     test::RecordingView view;
     Conversion conversion(view);
     conversion.FileProgress.total = 8;
-    ReportProgress(conversion, 5);
-    ReportProgress(conversion, 5); // past the total: the gauge and title stop at 100
+    ReportProgress(conversion, 5, Gauges::File);
+    ReportProgress(conversion, 5, Gauges::File); // past the total: the gauge and title stop at 100
     EXPECT_EQ(view.fileGauge, (std::vector<int>{62, 100}));
     EXPECT_EQ(view.titles, (std::vector<std::string>{"62% převádění", "100% převádění"}));
     EXPECT_TRUE(view.totalGauge.empty());
@@ -40,11 +40,10 @@ TEST(ReportProgress, TitleFollowsTheFileGaugeOutsideDirectoryRuns) {
 TEST(ReportProgress, TitleFollowsTheTotalGaugeInDirectoryRuns) {
     test::RecordingView view;
     Conversion conversion(view);
-    conversion.DirectoryRun = true;
     conversion.FileProgress.total = 4;
     conversion.TotalProgress.total = 16;
     conversion.TotalProgress.done = 4;
-    ReportProgress(conversion, 2);
+    ReportProgress(conversion, 2, Gauges::FileAndTotal);
     EXPECT_EQ(view.fileGauge, std::vector<int>{50});
     EXPECT_EQ(view.totalGauge, std::vector<int>{38}); // 6 / 16 = 37.5
     EXPECT_EQ(view.titles, std::vector<std::string>{"38% převádění"});
@@ -55,7 +54,7 @@ TEST(ReportProgress, CountsPastTwoGibibytes) {
     Conversion conversion(view);
     conversion.FileProgress.total = 3LL << 30;
     for (int block = 0; block < 3; ++block) {
-        ReportProgress(conversion, 1LL << 30);
+        ReportProgress(conversion, 1LL << 30, Gauges::File);
     }
     EXPECT_EQ(view.fileGauge, (std::vector<int>{33, 67, 100}));
 }

@@ -251,14 +251,15 @@ RunRequest TForm1::WindowRequest() const {
             .keepGoing = false};
 }
 
-void TForm1::ReadWindowConversion() {
+int TForm1::WindowConversionNumber() {
     const RunRequest request = WindowRequest();
-    conversion_->ConversionNumber = request.source && request.target
-                                        ? FindConversionNumber(*request.source, *request.target)
-                                        : 0;
-    if (conversion_->ConversionNumber == 0) {
+    const int number = request.source && request.target
+                           ? FindConversionNumber(*request.source, *request.target)
+                           : 0;
+    if (number == 0) {
         reports_->Refused(Refusal::UndefinedPair, {});
     }
+    return number;
 }
 
 void TForm1::RunReports::DirectoryRunStarted() {
@@ -450,8 +451,8 @@ TForm1::Run TForm1::PreparePaneRun() {
     if (FileSizeOf(files.first) <= 0) {
         return {};
     }
-    ReadWindowConversion();
-    if (conversion_->ConversionNumber == 0) {
+    const int number = WindowConversionNumber();
+    if (number == 0) {
         return {};
     }
     files.kept = true;
@@ -463,11 +464,14 @@ TForm1::Run TForm1::PreparePaneRun() {
             }};
     // Out of UTF-8, what the target lacks and what is no UTF-8 stays as it was: the
     // status line says how much and where the first stands.
-    const Encoding target = FindConversion(conversion_->ConversionNumber)->target;
+    const Encoding target = FindConversion(number)->target;
+    const Job job{.number = number,
+                  .table = IsDbaseJob(files.first, files.second),
+                  .dbase = WindowDbaseOptions()};
     run.work = [this, output, note = run.note, target, first = files.first, second = files.second,
-                dbase = WindowDbaseOptions()] {
+                job] {
         RemoveWorkFiles removing{first, second};
-        ConvertFile(*conversion_, first, second, dbase);
+        ConvertFile(*conversion_, job, first, second);
         *output = ReadFileBytes(second, static_cast<std::size_t>(FileSizeOf(second)));
         if (conversion_->Kept) {
             *note = "Převod: " + UnconvertedMessage(*conversion_->Kept, target);

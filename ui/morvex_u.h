@@ -197,7 +197,8 @@ private:
     void ChooseSource(Encoding encoding);
     DbaseOptions WindowDbaseOptions() const;
     RunRequest WindowRequest() const;
-    void ReadWindowConversion();
+    // The pair chosen in the window; 0, told as refused, where it has no conversion.
+    int WindowConversionNumber();
     void DetectSourceEncoding(const QString& fileName);
     // A run's two halves: what the worker thread does, and what the window does after.
     struct Run {
