@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KernelPath.h"
+#include "KernelSteps.h"
 #include "LetterTables.h"
 
 #include <array>
@@ -16,7 +16,7 @@ class ByteMap {
 public:
     ByteMap(const LetterTable& source, const LetterTable& target);
 
-    std::uint8_t operator[](std::uint8_t byte) const { return table_[byte]; }
+    std::uint8_t operator[](std::uint8_t byte) const { return tables_.table[byte]; }
 
     // Rewrites `data` in place on the active kernel path.
     void Apply(std::uint8_t* data, std::size_t size) const {
@@ -26,10 +26,7 @@ public:
     void ApplyWith(KernelPath path, std::uint8_t* data, std::size_t size) const;
 
 private:
-    std::array<std::uint8_t, 256> table_;
-    // The upper half of the table as eight chained rows of 16, one per high nibble 8
-    // to F, the shape the byte shuffles of the SSSE3 and AVX2 paths look up.
-    alignas(16) std::array<std::uint8_t, 128> rows_;
+    ByteMapTables tables_;
 };
 
 } // namespace morvex

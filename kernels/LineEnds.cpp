@@ -1,13 +1,9 @@
 #include "LineEnds.h"
 
 #include "ByteMask.h"
+#include "KernelSteps.h"
 
 #include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define MORVEX_X86 1
-#endif
 
 namespace morvex {
 
@@ -16,34 +12,6 @@ namespace {
 constexpr std::uint8_t kLf = 10;
 constexpr std::uint8_t kCr = 13;
 constexpr std::uint8_t kEndOfText = 26;
-
-#ifdef MORVEX_X86
-// CR LF into LF, 64 bytes a step: the CRs an LF follows are compressed away. Stops
-// where fewer than 65 bytes are left (the byte after a window is looked at); returns
-// where it stopped, `o` moved past what it wrote.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt"))) std::size_t
-WinToLinuxVbmi2(const std::uint8_t* in, std::size_t n, std::uint8_t*& o) {
-    const __m512i cr = _mm512_set1_epi8(static_cast<char>(kCr));
-    const __m512i lf = _mm512_set1_epi8(static_cast<char>(kLf));
-    std::size_t i = 0;
-    for (; i + 65 <= n; i += 64) {
-        const __m512i v = _mm512_loadu_si512(in + i);
-        const __mmask64 drop = _mm512_cmpeq_epi8_mask(v, cr) &
-                               _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(in + i + 1), lf);
-        if (drop == 0) {
-            _mm512_storeu_si512(o, v);
-            o += 64;
-            continue;
-        }
-        const __mmask64 keep = ~drop;
-        const auto count = static_cast<unsigned>(_mm_popcnt_u64(keep));
-        _mm512_mask_storeu_epi8(o, _bzhi_u64(~std::uint64_t{0}, count),
-                                _mm512_maskz_compress_epi8(keep, v));
-        o += count;
-    }
-    return i;
-}
-#endif
 
 } // namespace
 
@@ -95,11 +63,9 @@ std::size_t WinToLinux::Convert(const std::uint8_t* in, std::size_t n, std::uint
         held_ = in[--n];
     }
     std::size_t i = 0;
-#ifdef MORVEX_X86
-    if (path_ == KernelPath::Avx512) {
-        i = WinToLinuxVbmi2(in, n, o);
+    if (const auto step = StepsOf(path_).crLfToLf) {
+        i = step(in, n, o);
     }
-#endif
     for (; i + kWindow + kSlack <= n; i += kWindow) {
         const std::uint8_t* window = in + i;
         std::size_t from = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CodePages.h"
-#include "KernelPath.h"
+#include "KernelSteps.h"
 #include "LetterTables.h"
 
 #include <array>
@@ -45,16 +45,8 @@ private:
 
     std::array<std::array<std::uint8_t, 4>, 256> forms_{}; // each byte's UTF-8 form
     std::array<std::uint8_t, 256> lengths_{};              // and its length, 1 to 3
-    // The AVX-512 path's lookups for the bytes 0x80 to 0xFF: the first and second byte
-    // of a two-byte form (second 0 for a byte that is not one), and which bytes have a
-    // three-byte form (those steps take the portable path).
-    alignas(64) std::array<std::uint8_t, 128> firstBytes_{};
-    alignas(64) std::array<std::uint8_t, 128> secondBytes_{};
-    alignas(64) std::array<std::uint8_t, 128> longForms_{};
-    // The AVX2 path's: each two-byte form with a lead from C2 to C5 packed into one
-    // byte, `marker_` for every other form, as chained rows (Utf8Paths.h).
-    alignas(64) std::array<std::uint8_t, 128> packedRows_{};
-    std::uint8_t marker_ = 0;
+    // The vector paths' lookups.
+    Utf8EncoderTables vector_;
     KernelPath path_ = ActiveKernelPath();
 };
 

@@ -1,14 +1,14 @@
 #pragma once
 
 // The UTF-8 kernels of the vector paths without VBMI, written over a vector type V of
-// 16 or 32 bytes. The file that instantiates them (Utf8Avx2.cpp) is compiled for its
+// 16 or 32 bytes. The file that instantiates them (KernelsAvx2.cpp) is compiled for its
 // instruction set and gives them a type of its own, so their code has internal linkage
 // and can never be taken for code of the same name compiled for another set.
 //
 // Tables are looked up 16 entries at a time with a byte shuffle, their rows chained
 // (ChainedRows.h).
 
-#include "Utf8Paths.h"
+#include "ChainedRows.h"
 
 #include <immintrin.h>
 

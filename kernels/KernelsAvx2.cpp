@@ -1,5 +1,7 @@
-// The UTF-8 kernels on AVX2, 32 bytes a step. This file alone is compiled with AVX2.
-#include "Utf8Paths.h"
+// The AVX2 path: 32 bytes a step. This file alone is compiled with AVX2; everything
+// in it but its row of steps has internal linkage, so that no code compiled for AVX2
+// can be taken for code of the same name that runs on every CPU.
+#include "KernelSteps.h"
 #include "Utf8Vector.h"
 
 namespace morvex {
@@ -47,16 +49,45 @@ struct Avx2 {
     }
 };
 
+// The byte map, as on SSSE3 (KernelsSsse3.cpp) with both lanes of 16 looking up the
+// same eight chained rows.
+std::size_t MapBytes(const ByteMapTables& tables, std::uint8_t* data, std::size_t size) {
+    __m256i lookup[8];
+    for (std::size_t row = 0; row < 8; ++row) {
+        lookup[row] = Avx2::Row(tables.rows.data() + 16 * row);
+    }
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        const __m256i v = Avx2::Load(data + i);
+        if (_mm256_movemask_epi8(v) == 0) {
+            continue;
+        }
+        __m256i index = _mm256_sub_epi8(v, top);
+        __m256i looked = _mm256_shuffle_epi8(lookup[0], index);
+        for (std::size_t row = 1; row < 8; ++row) {
+            index = _mm256_sub_epi8(index, sixteen);
+            looked = _mm256_xor_si256(looked, _mm256_shuffle_epi8(lookup[row], index));
+        }
+        Avx2::Store(data + i, _mm256_blendv_epi8(v, looked, v));
+    }
+    return i;
+}
+
+std::size_t EncodeUtf8(const Utf8EncoderTables& tables, const std::uint8_t* in, std::size_t i,
+                       std::size_t n, std::uint8_t*& out) {
+    return utf8vector::Encode<Avx2>(tables.packedRows.data(), tables.marker, in, i, n, out);
+}
+
+std::size_t DecodeUtf8(const Utf8DecoderTables& tables, const std::uint8_t* in, std::size_t i,
+                       std::size_t n, std::uint8_t*& out) {
+    return utf8vector::Decode<Avx2>(tables.twoByteRows, in, i, n, out);
+}
+
 } // namespace
 
-std::size_t EncodeAvx2(const std::uint8_t* packedRows, std::uint8_t marker, const std::uint8_t* in,
-                       std::size_t i, std::size_t n, std::uint8_t*& out) {
-    return utf8vector::Encode<Avx2>(packedRows, marker, in, i, n, out);
-}
-
-std::size_t DecodeAvx2(const std::uint8_t* rows, const std::uint8_t* in, std::size_t i,
-                       std::size_t n, std::uint8_t*& out) {
-    return utf8vector::Decode<Avx2>(rows, in, i, n, out);
-}
+const KernelSteps kAvx2Steps = {
+    .mapBytes = MapBytes, .encodeUtf8 = EncodeUtf8, .decodeUtf8 = DecodeUtf8};
 
 } // namespace morvex
