@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <functional>
 #include <new>
 #include <sys/stat.h>
 #include <system_error>
@@ -90,50 +91,16 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
     conversion_.TotalProgress.done = 0;
     conversion_.TotalProgress.total = 0;
     ShowStatus(conversion_, "Zjišťuji velikost...");
-    std::vector<std::string> names;
-    try {
-        names = folder->Names();
-    } catch (const FileError& error) {
-        Failed(error);
+    std::optional<Listing> listing = List(*folder, pattern);
+    if (!listing) {
         return folder;
     }
-    std::sort(names.begin(), names.end());
-    // One look at each entry: whether it matches, what it is, and a regular file's
-    // size for the total (symbolic links, FIFOs and devices count nothing and are
-    // passed over). The look decides nothing for good: each file is checked again
-    // as it is opened.
-    struct Entry {
-        std::string name;
-        std::optional<Skip> passedOver; // not a regular file
-    };
-    std::vector<Entry> entries;
-    std::vector<std::string> subfolders;
-    for (const std::string& name : names) {
-        struct stat st {};
-        const bool known =
-            ::fstatat(folder->Descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (known && S_ISDIR(st.st_mode) && request_.recursive) {
-            subfolders.push_back(name);
-            continue;
-        }
-        if (::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) {
-            continue;
-        }
-        ++matched_;
-        Entry& entry = entries.emplace_back(Entry{name, std::nullopt});
-        if (Replacement::IsTemporaryName(name)) {
-            entry.passedOver = Skip::Leftover;
-        } else if (known && S_ISREG(st.st_mode)) {
-            conversion_.TotalProgress.total += static_cast<std::int64_t>(st.st_size);
-        } else {
-            entry.passedOver = known && S_ISDIR(st.st_mode) ? Skip::Subfolder : Skip::NotRegular;
-        }
-    }
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+    for (auto entry = listing->entries.begin(); entry != listing->entries.end(); ++entry) {
         if (stopped_) {
             // A failure ended the run: the rest of the folder is not tried.
-            outcome_.notTried += static_cast<int>(std::count_if(
-                entry, entries.end(), [](const Entry& left) { return !left.passedOver; }));
+            outcome_.notTried += static_cast<int>(
+                std::count_if(entry, listing->entries.end(),
+                              [](const Listing::Entry& left) { return !left.passedOver; }));
             return folder;
         }
         if (!entry->passedOver) {
@@ -142,6 +109,52 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
             Skipped(folder->PathOf(entry->name), *entry->passedOver);
         }
     }
+    return ConvertSubfolders(std::move(folder), listing->subfolders, pattern, depth);
+}
+
+std::optional<InPlaceRunner::Listing> InPlaceRunner::List(const Folder& folder,
+                                                          const std::string& pattern) {
+    std::vector<std::string> names;
+    try {
+        names = folder.Names();
+    } catch (const FileError& error) {
+        Failed(error);
+        return std::nullopt;
+    }
+    std::sort(names.begin(), names.end());
+    // One look at each entry: whether it matches, what it is, and a regular file's
+    // size for the total (symbolic links, FIFOs and devices count nothing and are
+    // passed over). The look decides nothing for good: each file is checked again
+    // as it is opened.
+    Listing listing;
+    for (const std::string& name : names) {
+        struct stat st {};
+        const bool known =
+            ::fstatat(folder.Descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (known && S_ISDIR(st.st_mode) && request_.recursive) {
+            listing.subfolders.push_back(name);
+            continue;
+        }
+        if (::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) {
+            continue;
+        }
+        ++matched_;
+        Listing::Entry& entry = listing.entries.emplace_back(Listing::Entry{name, std::nullopt});
+        if (Replacement::IsTemporaryName(name)) {
+            entry.passedOver = Skip::Leftover;
+        } else if (known && S_ISREG(st.st_mode)) {
+            conversion_.TotalProgress.total += static_cast<std::int64_t>(st.st_size);
+        } else {
+            entry.passedOver = known && S_ISDIR(st.st_mode) ? Skip::Subfolder : Skip::NotRegular;
+        }
+    }
+    return listing;
+}
+
+std::shared_ptr<const Folder>
+InPlaceRunner::ConvertSubfolders(std::shared_ptr<const Folder> folder,
+                                 const std::vector<std::string>& subfolders,
+                                 const std::string& pattern, std::size_t depth) {
     for (const std::string& name : subfolders) {
         if (stopped_) {
             break;
@@ -241,71 +254,12 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
     if (original.st_size <= 0) {
         return Skipped(file, Skip::Empty);
     }
+    return Guarded(file, [&] { return ConvertText(folder, name, input, original); });
+}
+
+bool InPlaceRunner::Guarded(const std::string& file, const std::function<bool()>& step) {
     try {
-        // A dBASE table holds NUL bytes in its header and numbers: its own step keeps
-        // them. Any other file with one, or with a binary format's signature, is no
-        // text, unless the user named it and insists.
-        const bool insisted = request_.forceNamed && !directory_;
-        if (!IsDbaseName(name) && !insisted && LooksBinary(input)) {
-            return Skipped(file, Skip::Binary);
-        }
-    } catch (const FileError& error) {
-        return Failed(error);
-    }
-    const std::string backup = request_.backup.Of(name);
-    observer_.Converting(folder->PathOf(backup.empty() ? name : backup), file);
-    // A backup name that holds this very file is left by a commit that a power cut
-    // interrupted: the original is safe there, and the file still to convert.
-    const auto backupTaken = [&] {
-        const std::optional<struct stat> taken =
-            backup.empty() ? std::nullopt : folder->Status(backup);
-        return taken && !SameFile(*taken, original);
-    };
-    try {
-        // Seen before detection, which a taken name makes needless; but a file that
-        // may pass through unchanged (its backup name taken by an earlier run's
-        // original, say) is looked at first.
-        if (!request_.passThrough && backupTaken()) {
-            return Skipped(file, Skip::BackupTaken);
-        }
-        Job job = JobFor(name);
-        switch (ChoosePair(file, input, job)) {
-        case Choice::Convert:
-            break;
-        case Choice::Unchanged:
-            return true;
-        case Choice::Refused:
-            return directory_;
-        }
-        if (request_.passThrough && backupTaken()) {
-            return Skipped(file, Skip::BackupTaken);
-        }
-        if (BreaksDbaseTable(file, job.number)) {
-            // Named, a table is a mistake to tell; found in a folder, one more file that
-            // stays as it is, like a binary.
-            if (directory_) {
-                return Skipped(file, Skip::DbaseIntoUtf8);
-            }
-            Refuse(Refusal::DbaseIntoUtf8, file);
-            return false;
-        }
-        if (IsDbaseName(name) && !ReadDbaseLayout(input).problem.empty()) {
-            Refuse(Refusal::BadDbase, file);
-            return directory_;
-        }
-        Replacement replacement =
-            ConvertBesideOriginal(conversion_, job, std::move(input), folder, name);
-        if (conversion_.Kept) {
-            observer_.KeptUnconverted(file, *request_.target, *conversion_.Kept, false);
-        }
-        if (request_.keepTimes) {
-            // Set once every byte is written: no later write changes them.
-            const struct timespec times[2] = {original.st_atim, original.st_mtim};
-            if (::futimens(replacement.Output().Descriptor(), times) != 0) {
-                throw FileError(file, errno);
-            }
-        }
-        return Count(batch_.Add(std::move(replacement), backup, original, !request_.keepGoing));
+        return step();
     } catch (const FileError& error) {
         return Failed(error);
     } catch (const BadDbaseTable&) {
@@ -323,6 +277,78 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
     } catch (const std::system_error& error) {
         return Failed(FileError(file, std::string(error.what())));
     }
+}
+
+bool InPlaceRunner::ConvertText(const std::shared_ptr<const Folder>& folder,
+                                const std::string& name, File& input, const struct stat& original) {
+    const std::string file = folder->PathOf(name);
+    // A dBASE table holds NUL bytes in its header and numbers: its own step keeps
+    // them. Any other file with one, or with a binary format's signature, is no text,
+    // unless the user named it and insists.
+    const bool insisted = request_.forceNamed && !directory_;
+    if (!IsDbaseName(name) && !insisted && LooksBinary(input)) {
+        return Skipped(file, Skip::Binary);
+    }
+    const std::string backup = request_.backup.Of(name);
+    observer_.Converting(folder->PathOf(backup.empty() ? name : backup), file);
+    // A backup name that holds this very file is left by a commit that a power cut
+    // interrupted: the original is safe there, and the file still to convert.
+    const auto backupTaken = [&] {
+        const std::optional<struct stat> taken =
+            backup.empty() ? std::nullopt : folder->Status(backup);
+        return taken && !SameFile(*taken, original);
+    };
+    // Seen before detection, which a taken name makes needless; but a file that may
+    // pass through unchanged (its backup name taken by an earlier run's original,
+    // say) is looked at first.
+    if (!request_.passThrough && backupTaken()) {
+        return Skipped(file, Skip::BackupTaken);
+    }
+    Job job = JobFor(name);
+    switch (ChoosePair(file, input, job)) {
+    case Choice::Convert:
+        break;
+    case Choice::Unchanged:
+        return true;
+    case Choice::Refused:
+        return directory_;
+    }
+    if (request_.passThrough && backupTaken()) {
+        return Skipped(file, Skip::BackupTaken);
+    }
+    if (BreaksDbaseTable(file, job.number)) {
+        // Named, a table is a mistake to tell; found in a folder, one more file that
+        // stays as it is, like a binary.
+        if (directory_) {
+            return Skipped(file, Skip::DbaseIntoUtf8);
+        }
+        Refuse(Refusal::DbaseIntoUtf8, file);
+        return false;
+    }
+    if (job.table && !ReadDbaseLayout(input).problem.empty()) {
+        Refuse(Refusal::BadDbase, file);
+        return directory_;
+    }
+    return WriteBeside(folder, name, job, std::move(input), original, backup);
+}
+
+bool InPlaceRunner::WriteBeside(const std::shared_ptr<const Folder>& folder,
+                                const std::string& name, const Job& job, File input,
+                                const struct stat& original, const std::string& backup) {
+    const std::string file = folder->PathOf(name);
+    Replacement replacement =
+        ConvertBesideOriginal(conversion_, job, std::move(input), folder, name);
+    if (conversion_.Kept) {
+        observer_.KeptUnconverted(file, *request_.target, *conversion_.Kept, false);
+    }
+    if (request_.keepTimes) {
+        // Set once every byte is written: no later write changes them.
+        const struct timespec times[2] = {original.st_atim, original.st_mtim};
+        if (::futimens(replacement.Output().Descriptor(), times) != 0) {
+            throw FileError(file, errno);
+        }
+    }
+    return Count(batch_.Add(std::move(replacement), backup, original, !request_.keepGoing));
 }
 
 bool InPlaceRunner::Count(const std::vector<CommitBatch::Result>& results) {

@@ -6,6 +6,7 @@
 #include "tools/CommitBatch.h"
 #include "tools/Folder.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -65,7 +66,32 @@ private:
     // folder whose further subfolders stay unvisited, and gives nothing.
     std::shared_ptr<const Folder> TakeBack(const Folder* child, const std::string& path,
                                            dev_t device, ino_t inode);
+    // The matching entries of a folder, in the order of their names, each with the
+    // reason it is passed over, if any; and its subfolders in a recursive run.
+    struct Listing {
+        struct Entry {
+            std::string name;
+            std::optional<Skip> passedOver; // not a regular file
+        };
+        std::vector<Entry> entries;
+        std::vector<std::string> subfolders;
+    };
+    // Lists `folder` and adds the sizes of its matching files to the total; nothing,
+    // the failure told, where it cannot be read.
+    std::optional<Listing> List(const Folder& folder, const std::string& pattern);
+    std::shared_ptr<const Folder> ConvertSubfolders(std::shared_ptr<const Folder> folder,
+                                                    const std::vector<std::string>& subfolders,
+                                                    const std::string& pattern, std::size_t depth);
+    // Each of these returns whether the run goes on.
     bool Convert(const std::shared_ptr<const Folder>& folder, const std::string& name);
+    // Runs `step` for `file`, telling what it throws as the file's failure or refusal.
+    bool Guarded(const std::string& file, const std::function<bool()>& step);
+    // The file open as `input`: looked at, its pair chosen, converted beside it.
+    bool ConvertText(const std::shared_ptr<const Folder>& folder, const std::string& name,
+                     File& input, const struct stat& original);
+    bool WriteBeside(const std::shared_ptr<const Folder>& folder, const std::string& name,
+                     const Job& job, File input, const struct stat& original,
+                     const std::string& backup);
     // The job of the file `name` as the request has it; ChoosePair adds what the
     // file itself decides.
     Job JobFor(const std::string& name) const;
