@@ -30,14 +30,7 @@ std::size_t StreamFrame::Chain(std::span<Stage* const> stages, const std::uint8_
     return n;
 }
 
-void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
-                      const HeadStep& head, const BlockReport& report) {
-    if (head) {
-        head(input, output, {input_.data(), input_.size()});
-    }
-    if (stages.empty()) {
-        return;
-    }
+void StreamFrame::SizeBuffers(std::span<Stage* const> stages) {
     // Between two stages a buffer holds what the first writes for a block, or at the
     // end what it holds back.
     between_.resize(stages.size() - 1);
@@ -54,11 +47,20 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
     if (output_.size() < most) {
         output_ = Buffer(most);
     }
+}
+
+void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
+                      const HeadStep& head, const BlockReport& report) {
+    if (head) {
+        head(input, output, {input_.data(), input_.size()});
+    }
+    if (stages.empty()) {
+        return;
+    }
+    SizeBuffers(stages);
     const bool inPlace = stages.size() == 1 && stages[0]->InPlace();
     std::uint8_t* in = input_.data();
     std::uint8_t* out = inPlace ? in : output_.data();
-
-    std::vector<std::int64_t>& done = done_;
     std::size_t doneCount = 0;
     std::size_t length = 0;        // output bytes waiting in `out`
     std::size_t blockRead = 0;     // input bytes of the current block so far
@@ -66,16 +68,14 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
     const auto flush = [&] {
         output.Write(out, length);
         length = 0;
-        if (report) {
-            for (std::size_t block = 0; block < doneCount; ++block) {
-                report(done[block]);
-            }
+        for (std::size_t block = 0; report && block < doneCount; ++block) {
+            report(done_[block]);
         }
         doneCount = 0;
     };
-    for (;;) {
+    for (bool end = false; !end;) {
         const std::size_t n = input.Read(in, chunkSize_);
-        const bool end = n < chunkSize_;
+        end = n < chunkSize_;
         for (std::size_t at = 0; at < n;) {
             const std::size_t size = std::min(kBlockSize - blockRead, n - at);
             if (!inPlace && length + MostOutput(stages, size) > output_.size()) {
@@ -87,30 +87,28 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
             blockRead += size;
             at += size;
             if (blockRead == kBlockSize) {
-                done[doneCount++] = blockWritten;
+                done_[doneCount++] = blockWritten;
                 blockRead = 0;
                 blockWritten = 0;
             }
         }
         if (!end) {
             flush();
-            continue;
         }
-        if (blockRead > 0) {
-            done[doneCount++] = blockWritten; // the last block, shorter than the others
-        }
-        if (!inPlace) { // a stage that runs in place holds nothing back
-            if (length + MostOutput(stages, 0) > output_.size()) {
-                flush();
-            }
-            if (const std::size_t held = Chain(stages, nullptr, 0, out + length, true); held > 0) {
-                length += held;
-                done[doneCount++] = static_cast<std::int64_t>(held);
-            }
-        }
-        flush();
-        return;
     }
+    if (blockRead > 0) {
+        done_[doneCount++] = blockWritten; // the last block, shorter than the others
+    }
+    if (!inPlace) { // a stage that runs in place holds nothing back
+        if (length + MostOutput(stages, 0) > output_.size()) {
+            flush();
+        }
+        if (const std::size_t held = Chain(stages, nullptr, 0, out + length, true); held > 0) {
+            length += held;
+            done_[doneCount++] = static_cast<std::int64_t>(held);
+        }
+    }
+    flush();
 }
 
 } // namespace morvex

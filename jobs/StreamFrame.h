@@ -67,6 +67,9 @@ private:
                       std::uint8_t* out, bool finish);
     // The most bytes the chain writes for n bytes of input.
     static std::size_t MostOutput(std::span<Stage* const> stages, std::size_t n);
+    // Sizes the buffers between the stages, and the output's, for one block of the
+    // chain and what it holds back at the end.
+    void SizeBuffers(std::span<Stage* const> stages);
 
     std::size_t chunkSize_;
     // Input, converted in place where the chain allows it.
