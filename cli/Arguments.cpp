@@ -195,13 +195,11 @@ Arguments Parse(std::span<const std::string> words) {
     return arguments;
 }
 
-// The problem of a command line whose options do not fit its command, if any.
-std::string Misfit(const Arguments& arguments) {
+namespace {
+
+// An option given to a command it does not belong to, if any.
+std::string OptionMisfit(const Arguments& arguments) {
     const std::string& command = arguments.command;
-    if (!arguments.problem.empty() || command == "--help") {
-        return arguments.problem;
-    }
-    const std::size_t count = arguments.operands.size();
     if ((command == "--linux-win" || command == "--win-linux") && arguments.inPlace) {
         // Not a conversion in place: it would write NAME_ beside each file.
         return command + " převádí do nového souboru, ne na místě (-i)";
@@ -233,6 +231,13 @@ std::string Misfit(const Arguments& arguments) {
     if (arguments.declaring && arguments.noCharset) {
         return "volby " + arguments.declaringOption + " a --no-charset nelze spojit";
     }
+    return "";
+}
+
+// Operands too few or too many for the command, if so.
+std::string OperandMisfit(const Arguments& arguments) {
+    const std::string& command = arguments.command;
+    const std::size_t count = arguments.operands.size();
     if (command == "--version" || command == "--list") {
         return count == 0 ? "" : command + " nebere žádný operand";
     }
@@ -268,6 +273,19 @@ std::string Misfit(const Arguments& arguments) {
                    : "chybí kód převodu";
     }
     return count > 3 ? "příliš mnoho operandů (převod více souborů na místě je -i)" : "";
+}
+
+} // namespace
+
+// The problem of a command line whose options do not fit its command, if any.
+std::string Misfit(const Arguments& arguments) {
+    if (!arguments.problem.empty() || arguments.command == "--help") {
+        return arguments.problem;
+    }
+    if (std::string misfit = OptionMisfit(arguments); !misfit.empty()) {
+        return misfit;
+    }
+    return OperandMisfit(arguments);
 }
 
 } // namespace morvex::cli

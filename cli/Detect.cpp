@@ -98,6 +98,28 @@ std::vector<std::string> FilesToDetect(std::span<const Operand> operands, bool r
     return files;
 }
 
+// What --detect says of a text's encoding: its caption with a byte-order mark and
+// the bytes that are no UTF-8, and the certainty; a choice in doubt, a mixed file,
+// ASCII, or none.
+std::string EncodingText(const FileFacts& facts, bool doubtful) {
+    const Detection& detection = facts.detection;
+    const std::string invalid = detection.invalidUtf8 > 0
+                                    ? ", " + std::to_string(detection.invalidUtf8) + " " +
+                                          (detection.invalidUtf8 == 1  ? "bajt není"
+                                           : detection.invalidUtf8 < 5 ? "bajty nejsou"
+                                                                       : "bajtů není") +
+                                          " UTF-8"
+                                    : "";
+    return doubtful ? UncertainText(*detection.choice, detection.mixedWith, detection.confidence)
+           : detection.mixedWith ? MixedText(*detection.mixedWith) + ", jistota " +
+                                       std::to_string(detection.confidence) + " %"
+           : detection.choice ? std::string(Describe(*detection.choice).caption) +
+                                    (facts.byteOrderMark ? " s BOM" : "") + invalid + ", jistota " +
+                                    std::to_string(detection.confidence) + " %"
+           : facts.ascii ? std::string("ASCII") + (facts.byteOrderMark ? " s BOM" : "")
+                         : std::string("kódování nenalezeno");
+}
+
 // Prints, for each file, the encoding that detection chooses among `candidates` (or
 // ASCII, or binary, or a dBASE table), its line ends and byte-order mark and the
 // counts; with `codeOnly` one word: the encoding's letter, ASCII, BINARY, DBASE, or "-"
@@ -147,22 +169,7 @@ int DetectEncodings(const Arguments& arguments) {
             std::printf("%s: binární soubor\n", file.c_str());
             continue;
         }
-        const std::string invalid = detection.invalidUtf8 > 0
-                                        ? ", " + std::to_string(detection.invalidUtf8) + " " +
-                                              (detection.invalidUtf8 == 1  ? "bajt není"
-                                               : detection.invalidUtf8 < 5 ? "bajty nejsou"
-                                                                           : "bajtů není") +
-                                              " UTF-8"
-                                        : "";
-        const std::string encoding =
-            doubtful ? UncertainText(*detection.choice, detection.mixedWith, detection.confidence)
-            : detection.mixedWith ? MixedText(*detection.mixedWith) + ", jistota " +
-                                        std::to_string(detection.confidence) + " %"
-            : detection.choice ? std::string(Describe(*detection.choice).caption) +
-                                     (facts.byteOrderMark ? " s BOM" : "") + invalid +
-                                     ", jistota " + std::to_string(detection.confidence) + " %"
-            : facts.ascii ? std::string("ASCII") + (facts.byteOrderMark ? " s BOM" : "")
-                          : std::string("kódování nenalezeno");
+        const std::string encoding = EncodingText(facts, doubtful);
         const std::string_view ends = LineEndsText(facts.lineEnds);
         std::printf("%s: %s; %.*s; %s\n", file.c_str(), encoding.c_str(),
                     static_cast<int>(ends.size()), ends.data(), detection.status.c_str());

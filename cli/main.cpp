@@ -80,6 +80,28 @@ int ConvertFile(const Arguments& arguments) {
     return kSuccess;
 }
 
+// What `morvex -i` asks of the in-place run: detection for an "A" code, every name
+// tried whatever fails, a file already in its target left as it is.
+RunRequest InPlaceRequest(const Arguments& arguments, const std::optional<ConversionPair>& pair) {
+    return {.source = pair ? pair->source : std::nullopt,
+            .target = pair ? std::optional(pair->target) : std::nullopt,
+            .detect = pair && !pair->source,
+            .rewriteCharset = !arguments.noCharset,
+            .clearIndexFlag = !arguments.keepIndex,
+            .keepGoing = true,
+            .unreadableFails = true,
+            .pairs = PairSet::CommandLine,
+            .passThrough = true,
+            .backup = arguments.backup,
+            .recursive = arguments.recursive,
+            .keepTimes = arguments.keepDate,
+            .eol = arguments.eol,
+            .strict = arguments.strict,
+            .forceNamed = arguments.force,
+            .candidates = arguments.candidates,
+            .minConfidence = arguments.minConfidence};
+}
+
 // Converts every file, folder and mask in place, in one process; a failure on one
 // is told and the others go on. A name that exists is taken as it is; only one that
 // does not, and holds a wildcard, is a mask.
@@ -100,23 +122,7 @@ int ConvertInPlace(const Arguments& arguments) {
         return kRefused;
     }
     const std::size_t firstFile = pair ? 1 : 0;
-    const RunRequest request{.source = pair ? pair->source : std::nullopt,
-                             .target = pair ? std::optional(pair->target) : std::nullopt,
-                             .detect = pair && !pair->source,
-                             .rewriteCharset = !arguments.noCharset,
-                             .clearIndexFlag = !arguments.keepIndex,
-                             .keepGoing = true,
-                             .unreadableFails = true,
-                             .pairs = PairSet::CommandLine,
-                             .passThrough = true,
-                             .backup = arguments.backup,
-                             .recursive = arguments.recursive,
-                             .keepTimes = arguments.keepDate,
-                             .eol = arguments.eol,
-                             .strict = arguments.strict,
-                             .forceNamed = arguments.force,
-                             .candidates = arguments.candidates,
-                             .minConfidence = arguments.minConfidence};
+    const RunRequest request = InPlaceRequest(arguments, pair);
     Progress progress(arguments.verbosity != Verbosity::Quiet);
     Conversion conversion(progress.View());
     ConsoleObserver observer(arguments.verbosity);
