@@ -145,6 +145,9 @@ private:
     // literal after it, spaces around: where the literal's content stands; p moves
     // past it. Nothing when they do not follow p.
     std::optional<LabelRange> StringArgument(std::size_t& p, char opening) const;
+    // The name at p (of a function, a constant, a keyword...) in lower case, without
+    // a leading namespace separator; p moves past it.
+    std::string PhpName(std::size_t& p) const;
     std::optional<LabelRange> HeaderCall(std::size_t p) const;
     std::optional<LabelRange> IniSetCall(std::size_t p) const;
 
@@ -418,6 +421,20 @@ std::optional<LabelRange> Scanner::IniSetCall(std::size_t p) const {
 // line end between them at most (PHP swallows the line end after "?>"). Their calls
 // of header() with a Content-Type and of ini_set('default_charset') name the
 // encoding the server sends; comments and strings are passed over.
+std::string Scanner::PhpName(std::size_t& p) const {
+    const std::size_t from = p;
+    while (IsAsciiLetter(At(p)) || (At(p) >= '0' && At(p) <= '9') || At(p) == '_' ||
+           At(p) == '\\') {
+        ++p;
+    }
+    std::string name(text_.substr(from, p - from));
+    std::transform(name.begin(), name.end(), name.begin(), Lower);
+    if (name.starts_with('\\')) {
+        name.erase(0, 1);
+    }
+    return name;
+}
+
 void Scanner::PhpDeclarations(std::vector<LabelRange>& labels) {
     if (!OpensPhp(0)) {
         return;
@@ -451,16 +468,7 @@ void Scanner::PhpDeclarations(std::vector<LabelRange>& labels) {
             StringLiteral(p);
             before = c;
         } else if (IsAsciiLetter(c) || c == '_' || c == '\\') {
-            const std::size_t from = p;
-            while (IsAsciiLetter(At(p)) || (At(p) >= '0' && At(p) <= '9') || At(p) == '_' ||
-                   At(p) == '\\') {
-                ++p;
-            }
-            std::string name(text_.substr(from, p - from));
-            std::transform(name.begin(), name.end(), name.begin(), Lower);
-            if (name.starts_with('\\')) {
-                name.erase(0, 1);
-            }
+            std::string name = PhpName(p);
             // A function of PHP's own: not a method, a variable or a definition.
             const bool call = before != '>' && before != ':' && before != '$' &&
                               previousName != "function" && previousName != "new";
