@@ -395,33 +395,38 @@ void TForm1::BitBtn1Click() {
         if (shown) {
             shown();
         }
-        const std::map<Skip, int> skipped = std::exchange(reports_->skipped, {});
-        const std::string doubt = std::exchange(reports_->doubt, {});
-        TellBinariesPassedOver();
-        // A failure, like a backup picked for conversion, leaves the window as it is.
-        if (ShowFailure(outcome->notTried) || outcome->refusal == Refusal::BackupName) {
-            return;
-        }
-        FinalReset(keptTitle);
-        // The pane's own note; or, of files converted in place, the first and how many.
-        const QStringList kept = std::exchange(reports_->unconverted, {});
-        if (note->empty() && !kept.isEmpty()) {
-            *note = (kept.size() == 1
-                         ? kept.front()
-                         : kept.front() + QString(" (a další soubory: %1)").arg(kept.size() - 1))
-                        .toStdString();
-        }
-        // A file or folder run says what it did until the next command: the mode
-        // returns to the pane, and a beep is not heard on every desktop.
-        QString status = files ? RunSummary(*outcome, skipped) : QString();
-        for (const std::string& told : {doubt, *note}) {
-            if (!told.empty()) {
-                status += (status.isEmpty() ? "" : "; ") + QString::fromStdString(told);
-            }
-        }
-        progress_->ShowStatus(status.toStdString());
+        ReportRun(*outcome, keptTitle, files, *note);
     };
     StartRun(std::move(run));
+}
+
+void TForm1::ReportRun(const RunOutcome& outcome, const QString& keptTitle, bool files,
+                       std::string& note) {
+    const std::map<Skip, int> skipped = std::exchange(reports_->skipped, {});
+    const std::string doubt = std::exchange(reports_->doubt, {});
+    TellBinariesPassedOver();
+    // A failure, like a backup picked for conversion, leaves the window as it is.
+    if (ShowFailure(outcome.notTried) || outcome.refusal == Refusal::BackupName) {
+        return;
+    }
+    FinalReset(keptTitle);
+    // The pane's own note; or, of files converted in place, the first and how many.
+    const QStringList kept = std::exchange(reports_->unconverted, {});
+    if (note.empty() && !kept.isEmpty()) {
+        note = (kept.size() == 1
+                    ? kept.front()
+                    : kept.front() + QString(" (a další soubory: %1)").arg(kept.size() - 1))
+                   .toStdString();
+    }
+    // A file or folder run says what it did until the next command: the mode returns
+    // to the pane, and a beep is not heard on every desktop.
+    QString status = files ? RunSummary(outcome, skipped) : QString();
+    for (const std::string& told : {doubt, note}) {
+        if (!told.empty()) {
+            status += (status.isEmpty() ? "" : "; ") + QString::fromStdString(told);
+        }
+    }
+    progress_->ShowStatus(status.toStdString());
 }
 
 TForm1::Run TForm1::PreparePaneRun() {

@@ -158,6 +158,7 @@ TForm1::TForm1(DesktopServices& desktop, std::vector<std::string> parameters, QW
     queuedReports_ = std::make_unique<QueuedObserver>(*this, *reports_);
     CreateMenus();
     ConnectCommands();
+    ConnectKeysAndFocus();
     // The window asks for no more room than a small screen has: a compositor that
     // maximizes it to less than the content's size would end the program otherwise
     // (Wayland's rule), and a window manager would refuse to maximize it. The content

@@ -61,6 +61,9 @@ void TForm1::ConnectCommands() {
             }
         });
     }
+}
+
+void TForm1::ConnectKeysAndFocus() {
     // A pane wraps exactly when its box is checked, whatever checked it; only the
     // right (or middle) button of the mouse checks it (eventFilter).
     for (const std::pair<QCheckBox*, TextPane*>& wrap :

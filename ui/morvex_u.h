@@ -139,6 +139,8 @@ private:
     QGroupBox* CreateOutputHalf();
     void CreateMenus();
     void ConnectCommands();
+    // What the keyboard, the mouse's other buttons and screen readers reach.
+    void ConnectKeysAndFocus();
     void FormCreate();
     // The private working folder that the panes' conversion needs.
     bool WorkFolderReady() const;
@@ -211,6 +213,11 @@ private:
     // worker converts it, the output pane shows it after. No work: nothing to convert.
     Run PreparePaneRun();
     void FinalReset(const QString& keptTitle);
+    // After a run: the boxes of what it passed over or failed at, then the window reset
+    // and its status line saying what the run did (`files`: a file or folder run) and
+    // the `note` of the pane, or of the first file not converted whole.
+    void ReportRun(const RunOutcome& outcome, const QString& keptTitle, bool files,
+                   std::string& note);
     // Tells, in one message, which binary files the last run passed over.
     void TellBinariesPassedOver();
     // Shows the failure a run reported, with how many files it left untried; false
