@@ -134,27 +134,32 @@ void CommitBatch::Seal() {
     sealed_ = std::move(batch);
 }
 
+void CommitBatch::WaitForSync(Batch& batch) {
+    if (!batch.synced.valid()) {
+        return;
+    }
+    // Whatever ended the sync, a name changes only after a sync that succeeded.
+    std::optional<std::string> failure;
+    try {
+        batch.synced.get();
+    } catch (const std::bad_alloc&) {
+        failure = std::strerror(ENOMEM);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    for (Pending& pending : batch.files) {
+        if (failure && !pending.error) {
+            pending.error = FileError(pending.file, *failure);
+        }
+    }
+}
+
 std::vector<CommitBatch::Result> CommitBatch::CommitSealed(bool stopAtFailure) {
     if (!sealed_) {
         return {};
     }
     const std::unique_ptr<Batch> batch = std::move(sealed_);
-    if (batch->synced.valid()) {
-        // Whatever ended the sync, a name changes only after a sync that succeeded.
-        std::optional<std::string> failure;
-        try {
-            batch->synced.get();
-        } catch (const std::bad_alloc&) {
-            failure = std::strerror(ENOMEM);
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        for (Pending& pending : batch->files) {
-            if (failure && !pending.error) {
-                pending.error = FileError(pending.file, *failure);
-            }
-        }
-    }
+    WaitForSync(*batch);
     std::vector<Result> results(batch->files.size());
     bool failed = false;
     const SignalsHeld held; // once for the whole batch of renames

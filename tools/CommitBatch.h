@@ -81,6 +81,9 @@ private:
     // Waits until the sealed batch is durable and gives its files their names; with
     // `stopAtFailure`, a failure also drops the files waiting in the filling batch.
     std::vector<Result> CommitSealed(bool stopAtFailure);
+    // Waits for the batch's sync, if one runs: where it failed, every file of the
+    // batch fails with its reason and keeps its old text.
+    void WaitForSync(Batch& batch);
     void RememberFolder(const Replacement& replacement);
     // Writes out the folders whose names changed and lets them go; a failure is one
     // more result.
