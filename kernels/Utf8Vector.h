@@ -128,6 +128,57 @@ std::size_t Encode(const std::uint8_t* packedRows, std::uint8_t marker, const st
     return i;
 }
 
+inline constexpr std::size_t kLeads = 4;    // C2 to C5
+inline constexpr std::size_t kLeadRows = 4; // of 16 characters each
+
+// The target's bytes of the characters whose leads stand in `x` and second bytes in
+// `next` (0 where the target lacks one), looked up in each lead's chained rows.
+template <typename V>
+typename V::Vec LookUpPairs(const typename V::Vec (&table)[kLeads][kLeadRows], typename V::Vec x,
+                            typename V::Vec next) {
+    using Vec = typename V::Vec;
+    // The second byte's low six bits, less 16 a row: the same for every lead.
+    Vec index[kLeadRows];
+    index[0] = V::And(next, V::Splat(0x3F));
+    for (std::size_t r = 1; r < kLeadRows; ++r) {
+        index[r] = V::Sub(index[r - 1], V::Splat(16));
+        KeepInRegister(index[r]);
+    }
+    Vec character = V::Splat(0);
+    for (std::size_t lead = 0; lead < kLeads; ++lead) {
+        const Vec here = V::Equal(x, V::Splat(static_cast<int>(0xC2 + lead)));
+        // C2 (the no-break space, §, ° and the like) is the rarest lead in text.
+        if (lead == 0 && V::TopBits(here) == 0) {
+            continue;
+        }
+        Vec looked = V::Shuffle(table[lead][0], index[0]);
+        for (std::size_t r = 1; r < kLeadRows; ++r) {
+            looked = V::Xor(looked, V::Shuffle(table[lead][r], index[r]));
+        }
+        character = V::Select(character, looked, here);
+    }
+    return character;
+}
+
+// Writes the bytes of `v` whose bits are set in `keep`, in order, 8 at a time; returns
+// the place after them (up to 8 bytes beyond it are overwritten).
+template <typename V>
+std::uint8_t* Compact(typename V::Vec v, std::uint32_t keep, std::uint8_t* out) {
+    for (std::size_t half = 0; half < V::kBytes / 16; ++half) {
+        const __m128i m = V::Half(v, half);
+        const unsigned lowerKeep = keep >> (16 * half) & 0xFF;
+        const unsigned upperKeep = keep >> (16 * half + 8) & 0xFF;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(m, V::Shuffle16(kShuffles.compact[lowerKeep])));
+        out += kShuffles.count[lowerKeep];
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i*>(out),
+            _mm_shuffle_epi8(_mm_srli_si128(m, 8), V::Shuffle16(kShuffles.compact[upperKeep])));
+        out += kShuffles.count[upperKeep];
+    }
+    return out;
+}
+
 // Decodes V::kBytes bytes a step, with the byte after them at hand: every lead byte
 // C2 to C5 whose next byte completes a character the target has becomes its byte,
 // and the second byte is left out. `rows` holds the 256 entries of the two-byte table
@@ -141,8 +192,6 @@ template <typename V>
 std::size_t Decode(const std::uint8_t* rows, const std::uint8_t* in, std::size_t i, std::size_t n,
                    std::uint8_t*& to) {
     using Vec = typename V::Vec;
-    constexpr std::size_t kLeads = 4;
-    constexpr std::size_t kLeadRows = 4;
     std::uint8_t* out = to;
     Vec table[kLeads][kLeadRows];
     for (std::size_t lead = 0; lead < kLeads; ++lead) {
@@ -168,26 +217,7 @@ std::size_t Decode(const std::uint8_t* rows, const std::uint8_t* in, std::size_t
             out += V::kBytes;
             continue;
         }
-        // The second byte's low six bits, less 16 a row: the same for every lead.
-        Vec index[kLeadRows];
-        index[0] = V::And(next, V::Splat(0x3F));
-        for (std::size_t r = 1; r < kLeadRows; ++r) {
-            index[r] = V::Sub(index[r - 1], V::Splat(16));
-            KeepInRegister(index[r]);
-        }
-        Vec character = V::Splat(0);
-        for (std::size_t lead = 0; lead < kLeads; ++lead) {
-            const Vec here = V::Equal(x, V::Splat(static_cast<int>(0xC2 + lead)));
-            // C2 (the no-break space, §, ° and the like) is the rarest lead in text.
-            if (lead == 0 && V::TopBits(here) == 0) {
-                continue;
-            }
-            Vec looked = V::Shuffle(table[lead][0], index[0]);
-            for (std::size_t r = 1; r < kLeadRows; ++r) {
-                looked = V::Xor(looked, V::Shuffle(table[lead][r], index[r]));
-            }
-            character = V::Select(character, looked, here);
-        }
+        const Vec character = LookUpPairs<V>(table, x, next);
         // A pair whose character the target lacks is copied as it is.
         const Vec known = V::AndNot(V::Equal(character, V::Splat(0)), pairs);
         const std::uint64_t taken = V::TopBits(known);
@@ -197,18 +227,7 @@ std::size_t Decode(const std::uint8_t* rows, const std::uint8_t* in, std::size_t
         const Vec mixed = V::Select(x, character, known);
         const auto keep = static_cast<std::uint32_t>(~((taken << 1) | dropFirst));
         dropFirst = static_cast<std::uint32_t>(taken >> (V::kBytes - 1));
-        for (std::size_t half = 0; half < V::kBytes / 16; ++half) {
-            const __m128i m = V::Half(mixed, half);
-            const unsigned lowerKeep = keep >> (16 * half) & 0xFF;
-            const unsigned upperKeep = keep >> (16 * half + 8) & 0xFF;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                             _mm_shuffle_epi8(m, V::Shuffle16(kShuffles.compact[lowerKeep])));
-            out += kShuffles.count[lowerKeep];
-            _mm_storel_epi64(
-                reinterpret_cast<__m128i*>(out),
-                _mm_shuffle_epi8(_mm_srli_si128(m, 8), V::Shuffle16(kShuffles.compact[upperKeep])));
-            out += kShuffles.count[upperKeep];
-        }
+        out = Compact<V>(mixed, keep, out);
     }
     to = out;
     return i + dropFirst;
