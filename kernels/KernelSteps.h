@@ -2,7 +2,6 @@
 
 #include "KernelPath.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,11 +11,15 @@
 // that fills its row with what it has; a step it lacks stays null.
 namespace morvex {
 
+// The tables are plain arrays: a file compiled for a wider instruction set reads
+// them without calling a function of the standard library, whose copy compiled
+// there the linker might take for every caller.
+
 // The byte map's lookups: the whole table, and its upper half as eight chained rows
 // of 16 (ChainedRows.h), the shape the byte shuffles of SSSE3 and AVX2 look up.
 struct ByteMapTables {
-    alignas(64) std::array<std::uint8_t, 256> table{};
-    alignas(64) std::array<std::uint8_t, 128> rows{};
+    alignas(64) std::uint8_t table[256]{};
+    alignas(64) std::uint8_t rows[128]{};
 };
 
 // Into UTF-8, the forms of the bytes 0x80 to 0xFF: the first and second byte of a
@@ -25,10 +28,10 @@ struct ByteMapTables {
 // lead from C2 to C5 packed into one byte (the lead less C2 in the top two bits, the
 // second byte's low six bits below), `marker` for every other form, as chained rows.
 struct Utf8EncoderTables {
-    alignas(64) std::array<std::uint8_t, 128> firstBytes{};
-    alignas(64) std::array<std::uint8_t, 128> secondBytes{};
-    alignas(64) std::array<std::uint8_t, 128> longForms{};
-    alignas(64) std::array<std::uint8_t, 128> packedRows{};
+    alignas(64) std::uint8_t firstBytes[128]{};
+    alignas(64) std::uint8_t secondBytes[128]{};
+    alignas(64) std::uint8_t longForms[128]{};
+    alignas(64) std::uint8_t packedRows[128]{};
     std::uint8_t marker = 0;
 };
 

@@ -1,6 +1,7 @@
 // The AVX2 path: 32 bytes a step. This file alone is compiled with AVX2; everything
 // in it but its row of steps has internal linkage, so that no code compiled for AVX2
 // can be taken for code of the same name that runs on every CPU.
+#include "ByteMapVector.h"
 #include "KernelSteps.h"
 #include "Utf8Vector.h"
 
@@ -49,35 +50,13 @@ struct Avx2 {
     }
 };
 
-// The byte map, as on SSSE3 (KernelsSsse3.cpp) with both lanes of 16 looking up the
-// same eight chained rows.
 std::size_t MapBytes(const ByteMapTables& tables, std::uint8_t* data, std::size_t size) {
-    __m256i lookup[8];
-    for (std::size_t row = 0; row < 8; ++row) {
-        lookup[row] = Avx2::Row(tables.rows.data() + 16 * row);
-    }
-    const __m256i sixteen = _mm256_set1_epi8(16);
-    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-        const __m256i v = Avx2::Load(data + i);
-        if (_mm256_movemask_epi8(v) == 0) {
-            continue;
-        }
-        __m256i index = _mm256_sub_epi8(v, top);
-        __m256i looked = _mm256_shuffle_epi8(lookup[0], index);
-        for (std::size_t row = 1; row < 8; ++row) {
-            index = _mm256_sub_epi8(index, sixteen);
-            looked = _mm256_xor_si256(looked, _mm256_shuffle_epi8(lookup[row], index));
-        }
-        Avx2::Store(data + i, _mm256_blendv_epi8(v, looked, v));
-    }
-    return i;
+    return bytemapvector::MapBytes<Avx2>(tables.rows, data, size);
 }
 
 std::size_t EncodeUtf8(const Utf8EncoderTables& tables, const std::uint8_t* in, std::size_t i,
                        std::size_t n, std::uint8_t*& out) {
-    return utf8vector::Encode<Avx2>(tables.packedRows.data(), tables.marker, in, i, n, out);
+    return utf8vector::Encode<Avx2>(tables.packedRows, tables.marker, in, i, n, out);
 }
 
 std::size_t DecodeUtf8(const Utf8DecoderTables& tables, const std::uint8_t* in, std::size_t i,

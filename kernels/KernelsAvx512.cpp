@@ -27,12 +27,12 @@ namespace {
 // portable path takes. Returns where it stopped; `out` moves past what it wrote.
 MORVEX_VBMI2 std::size_t EncodeUtf8(const Utf8EncoderTables& tables, const std::uint8_t* in,
                                     std::size_t i, std::size_t n, std::uint8_t*& out) {
-    const __m512i longLow = _mm512_load_si512(tables.longForms.data());
-    const __m512i longHigh = _mm512_load_si512(tables.longForms.data() + 64);
-    const __m512i firstLow = _mm512_load_si512(tables.firstBytes.data());
-    const __m512i firstHigh = _mm512_load_si512(tables.firstBytes.data() + 64);
-    const __m512i secondLow = _mm512_load_si512(tables.secondBytes.data());
-    const __m512i secondHigh = _mm512_load_si512(tables.secondBytes.data() + 64);
+    const __m512i longLow = _mm512_load_si512(tables.longForms);
+    const __m512i longHigh = _mm512_load_si512(tables.longForms + 64);
+    const __m512i firstLow = _mm512_load_si512(tables.firstBytes);
+    const __m512i firstHigh = _mm512_load_si512(tables.firstBytes + 64);
+    const __m512i secondLow = _mm512_load_si512(tables.secondBytes);
+    const __m512i secondHigh = _mm512_load_si512(tables.secondBytes + 64);
     alignas(64) std::uint8_t lowerOrder[64];
     alignas(64) std::uint8_t upperOrder[64];
     for (std::size_t k = 0; k < 32; ++k) {
@@ -142,8 +142,8 @@ MORVEX_VBMI2 std::size_t DecodeUtf8(const Utf8DecoderTables& tables, const std::
 // once; a masked store writes back only the bytes of 0x80 and above.
 MORVEX_VBMI2 std::size_t MapBytes(const ByteMapTables& tables, std::uint8_t* data,
                                   std::size_t size) {
-    const __m512i lower = _mm512_load_si512(tables.table.data() + 0x80);
-    const __m512i upper = _mm512_load_si512(tables.table.data() + 0xC0);
+    const __m512i lower = _mm512_load_si512(tables.table + 0x80);
+    const __m512i upper = _mm512_load_si512(tables.table + 0xC0);
     std::size_t i = 0;
     for (; i + 64 <= size; i += 64) {
         __m512i v = _mm512_loadu_si512(data + i);

@@ -43,7 +43,7 @@ Utf8Encoder::Utf8Encoder(const CodePage& source) {
             packed[k] = vector_.marker;
         }
     }
-    ChainRows(packed.data(), vector_.packedRows.data());
+    ChainRows(packed.data(), vector_.packedRows);
 }
 
 std::uint8_t* Utf8Encoder::EncodeByte(std::uint8_t byte, std::uint8_t* out) const {
