@@ -236,6 +236,11 @@ bool IsDbaseName(std::string_view name) {
                       [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
 }
 
+DbaseOptions DbaseOptionsFor(std::optional<Encoding> target, bool clearIndexFlag) {
+    return {.languageDriver = target ? Describe(*target).dbaseDriver : std::nullopt,
+            .clearIndexFlag = clearIndexFlag};
+}
+
 bool BreaksDbaseTable(std::string_view target, int number) {
     // In place the source is the target: one name tells.
     return IsDbaseName(target) && ConvertsIntoUtf8(number);

@@ -83,6 +83,10 @@ StreamFrame::HeadStep DbaseHeaderStep(const DbaseOptions& options,
 // True when the name's extension (from its last dot) is ".DBF" in any letter case.
 bool IsDbaseName(std::string_view name);
 
+// The header of a table converted into `target`: its language driver byte, where the
+// target has one, and the index flag cleared or kept.
+DbaseOptions DbaseOptionsFor(std::optional<Encoding> target, bool clearIndexFlag);
+
 // True when a job from `source` into `target` is a dBASE table's: either name is one.
 bool IsDbaseJob(std::string_view source, std::string_view target);
 

@@ -378,9 +378,7 @@ int InPlaceRunner::PairNumber(std::optional<Encoding> source) const {
 
 Job InPlaceRunner::JobFor(const std::string& name) const {
     return {.table = IsDbaseName(name),
-            .dbase = {.languageDriver =
-                          request_.target ? Describe(*request_.target).dbaseDriver : std::nullopt,
-                      .clearIndexFlag = request_.clearIndexFlag},
+            .dbase = DbaseOptionsFor(request_.target, request_.clearIndexFlag),
             .declaring = request_.rewriteCharset ? DeclaringKindOf(name) : DeclaringKind::None,
             .strict = request_.strict,
             .eol = request_.eol,

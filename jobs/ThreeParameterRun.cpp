@@ -90,8 +90,8 @@ ThreeParameterRun::ThreeParameterRun(Conversion& conversion, const std::string& 
       observer_(observer), fromStream_(options.streams && source == kStream),
       toStream_(options.streams && target == kStream) {
     job_ = {.table = IsDbaseJob(source, target),
-            .dbase = {.languageDriver = pair ? Describe(pair->target).dbaseDriver : std::nullopt,
-                      .clearIndexFlag = options.clearIndexFlag},
+            .dbase = DbaseOptionsFor(pair ? std::optional(pair->target) : std::nullopt,
+                                     options.clearIndexFlag),
             .declaring = !options.rewriteCharset ? DeclaringKind::None
                          : options.declaring     ? *options.declaring
                          : toStream_             ? DeclaringKind::None

@@ -234,12 +234,7 @@ bool TForm1::DbaseIndexCleared() const {
 }
 
 DbaseOptions TForm1::WindowDbaseOptions() const {
-    DbaseOptions options;
-    if (std::optional<Encoding> target = ChosenTarget()) {
-        options.languageDriver = Describe(*target).dbaseDriver;
-    }
-    options.clearIndexFlag = DbaseIndexCleared();
-    return options;
+    return DbaseOptionsFor(ChosenTarget(), DbaseIndexCleared());
 }
 
 RunRequest TForm1::WindowRequest() const {
