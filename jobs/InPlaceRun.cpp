@@ -254,7 +254,7 @@ bool InPlaceRunner::Convert(const std::shared_ptr<const Folder>& folder, const s
     if (original.st_size <= 0) {
         return Skipped(file, Skip::Empty);
     }
-    return Guarded(file, [&] { return ConvertText(folder, name, input, original); });
+    return Guarded(file, [&] { return ConvertText(folder, name, file, input, original); });
 }
 
 bool InPlaceRunner::Guarded(const std::string& file, const std::function<bool()>& step) {
@@ -280,8 +280,8 @@ bool InPlaceRunner::Guarded(const std::string& file, const std::function<bool()>
 }
 
 bool InPlaceRunner::ConvertText(const std::shared_ptr<const Folder>& folder,
-                                const std::string& name, File& input, const struct stat& original) {
-    const std::string file = folder->PathOf(name);
+                                const std::string& name, const std::string& file, File& input,
+                                const struct stat& original) {
     // A dBASE table holds NUL bytes in its header and numbers: its own step keeps
     // them. Any other file with one, or with a binary format's signature, is no text,
     // unless the user named it and insists.
@@ -329,13 +329,13 @@ bool InPlaceRunner::ConvertText(const std::shared_ptr<const Folder>& folder,
         Refuse(Refusal::BadDbase, file);
         return directory_;
     }
-    return WriteBeside(folder, name, job, std::move(input), original, backup);
+    return WriteBeside(folder, name, file, job, std::move(input), original, backup);
 }
 
 bool InPlaceRunner::WriteBeside(const std::shared_ptr<const Folder>& folder,
-                                const std::string& name, const Job& job, File input,
-                                const struct stat& original, const std::string& backup) {
-    const std::string file = folder->PathOf(name);
+                                const std::string& name, const std::string& file, const Job& job,
+                                File input, const struct stat& original,
+                                const std::string& backup) {
     Replacement replacement =
         ConvertBesideOriginal(conversion_, job, std::move(input), folder, name);
     if (conversion_.Kept) {

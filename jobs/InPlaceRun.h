@@ -86,12 +86,13 @@ private:
     bool Convert(const std::shared_ptr<const Folder>& folder, const std::string& name);
     // Runs `step` for `file`, telling what it throws as the file's failure or refusal.
     bool Guarded(const std::string& file, const std::function<bool()>& step);
-    // The file open as `input`: looked at, its pair chosen, converted beside it.
+    // The file `name` of `folder` (its path `file`), open as `input`: looked at, its
+    // pair chosen, converted beside it.
     bool ConvertText(const std::shared_ptr<const Folder>& folder, const std::string& name,
-                     File& input, const struct stat& original);
+                     const std::string& file, File& input, const struct stat& original);
     bool WriteBeside(const std::shared_ptr<const Folder>& folder, const std::string& name,
-                     const Job& job, File input, const struct stat& original,
-                     const std::string& backup);
+                     const std::string& file, const Job& job, File input,
+                     const struct stat& original, const std::string& backup);
     // The job of the file `name` as the request has it; ChoosePair adds what the
     // file itself decides.
     Job JobFor(const std::string& name) const;
