@@ -250,7 +250,8 @@ std::vector<std::optional<Encoding>> AskTool(const std::vector<Sample>& samples,
         for (std::size_t k = first; k < std::min(asked.size(), first + kBatch); ++k) {
             const fs::path file = folder / std::to_string(asked[k]);
             std::ofstream(file, std::ios::binary) << samples[asked[k]].bytes;
-            line += " " + file.string();
+            line += ' ';
+            line += file.string();
         }
         FILE* output = popen((line + " 2>/dev/null").c_str(), "r");
         if (output == nullptr) {

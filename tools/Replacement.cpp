@@ -251,8 +251,11 @@ void Replacement::Discard() noexcept {
 }
 
 std::string Replacement::TemporaryName() const {
-    return "." + target_.substr(0, kLongestStem) + std::string(kTemporaryMark) +
-           RandomLetters(kRandomLetters);
+    std::string name = ".";
+    name += std::string_view(target_).substr(0, kLongestStem);
+    name += kTemporaryMark;
+    name += RandomLetters(kRandomLetters);
+    return name;
 }
 
 void Replacement::Aside::Remove() {
