@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -257,7 +258,8 @@ std::optional<Encoding> ChooseEncoding(const DetectionCounts& counts,
 }
 
 bool HoldsBinary(std::span<const std::uint8_t> bytes) {
-    return std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end();
+    // memchr, not std::find: glibc's looks at a vector of bytes a step.
+    return !bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
 }
 
 bool StartsBinary(std::span<const std::uint8_t> bytes) {

@@ -233,6 +233,14 @@ TEST(Detection, WhatIsWorthAskingLibmagicAbout) {
         binary.insert(0, "text ");
         EXPECT_EQ(MayBeBinaryFormat(AsBytes(binary)), control) << binary;
     }
+    // Every byte, anywhere in a text: the control bytes are binary data but tab, LF,
+    // FF, CR and ESC.
+    for (int byte = 0; byte < 256; ++byte) {
+        const Bytes text = "Žluťoučký " + Bytes(1, static_cast<char>(byte)) + " kůň";
+        const bool binary = byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0C &&
+                            byte != 0x0D && byte != 0x1B;
+        EXPECT_EQ(MayBeBinaryFormat(AsBytes(text)), binary) << byte;
+    }
 }
 
 TEST(Detection, TheTypesOfBinaryFormats) {

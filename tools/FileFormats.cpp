@@ -128,14 +128,21 @@ constexpr std::array<std::string_view, 12> kPrintableSignatures = {
 } // namespace
 
 bool MayBeBinaryFormat(std::span<const std::uint8_t> bytes) {
-    // Bit N set: byte N is a binary data byte (0x00-0x08, 0x0B, 0x0E-0x1A, 0x1C-0x1F).
-    constexpr std::uint32_t kBinaryDataBytes = 0xF7FFC9FF;
     // A DOS text ends in byte 26, its end mark: that alone is no sign of a binary format.
     const std::span<const std::uint8_t> body =
         !bytes.empty() && bytes.back() == 0x1A ? bytes.first(bytes.size() - 1) : bytes;
-    std::uint32_t found = 0;
-    for (const std::uint8_t byte : body) { // no branch in the loop
-        found |= (byte < 0x20 ? kBinaryDataBytes >> byte : 0U) & 1U;
+    // A binary data byte is a control byte but tab, LF, FF, CR and ESC. Written as
+    // selects, the loop becomes vector compares (GCC vectorizes no chain of `&` over
+    // comparisons): every small file of a folder run comes through here.
+    std::uint8_t found = 0;
+    for (const std::uint8_t byte : body) {
+        std::uint8_t binary = byte < 0x20 ? 1 : 0;
+        binary = byte == '\t' ? 0 : binary;
+        binary = byte == '\n' ? 0 : binary;
+        binary = byte == '\f' ? 0 : binary;
+        binary = byte == '\r' ? 0 : binary;
+        binary = byte == 0x1B ? 0 : binary;
+        found |= binary;
     }
     if (found != 0) {
         return true;
