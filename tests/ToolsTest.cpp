@@ -1,5 +1,6 @@
 #include "tools/Tools.h"
 #include "TestSupport.h"
+#include "tools/File.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,53 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// A small file read whole from its start (to be looked at) is not read again: the
+// conversion gets the very bytes that were looked at, once, after any put back. A
+// read that did not reach the end, or a file whose position has moved, reads on from
+// the file itself.
+TEST(File, ASmallFileReadWholeFromItsStartIsNotReadAgain) {
+    test::TempDir dir;
+    const std::string text = "Žluťoučký kůň\r\n";
+    const std::string later = "another text, written after the first was read";
+    const auto read = [](File& file, std::size_t size) {
+        std::string bytes(size, '\0');
+        bytes.resize(file.Read(reinterpret_cast<std::uint8_t*>(bytes.data()), size));
+        return bytes;
+    };
+    const auto readAt = [](const File& file, std::size_t size, std::int64_t offset) {
+        std::string bytes(size, '\0');
+        bytes.resize(file.ReadAt(reinterpret_cast<std::uint8_t*>(bytes.data()), size, offset));
+        return bytes;
+    };
+    {
+        WriteFile(dir / "whole", text);
+        File file = File::OpenRead(dir / "whole");
+        EXPECT_EQ(readAt(file, 100, 0), text);
+        WriteFile(dir / "whole", later);
+        EXPECT_EQ(readAt(file, 5, 3), text.substr(3, 5));
+        const std::string start = read(file, 4);
+        EXPECT_EQ(start, text.substr(0, 4));
+        file.Unread(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
+        File moved = std::move(file);
+        EXPECT_EQ(read(moved, 100), text);
+        EXPECT_EQ(read(moved, 100), "");
+    }
+    {
+        WriteFile(dir / "start", text);
+        File file = File::OpenRead(dir / "start");
+        EXPECT_EQ(readAt(file, 4, 0), text.substr(0, 4)); // the end not seen
+        WriteFile(dir / "start", later);
+        EXPECT_EQ(read(file, 100), later);
+    }
+    {
+        WriteFile(dir / "moved", text);
+        File file = File::OpenRead(dir / "moved");
+        EXPECT_EQ(read(file, 4), text.substr(0, 4));
+        EXPECT_EQ(readAt(file, 100, 0), text);
+        EXPECT_EQ(read(file, 100), text.substr(4));
+    }
+}
 
 TEST(FileSizeOf, GivesTheSizeOrZero) {
     test::TempDir dir;

@@ -67,7 +67,10 @@ File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)),
       unread_(std::move(other.unread_)), opened_(std::exchange(other.opened_, std::nullopt)),
       written_(std::exchange(other.written_, 0)),
-      writeBehindFrom_(std::exchange(other.writeBehindFrom_, -1)) {}
+      writeBehindFrom_(std::exchange(other.writeBehindFrom_, -1)),
+      whole_(std::exchange(other.whole_, std::nullopt)),
+      givenOfWhole_(std::exchange(other.givenOfWhole_, 0)),
+      descriptorRead_(std::exchange(other.descriptorRead_, false)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -80,6 +83,9 @@ File& File::operator=(File&& other) noexcept {
         opened_ = std::exchange(other.opened_, std::nullopt);
         written_ = std::exchange(other.written_, 0);
         writeBehindFrom_ = std::exchange(other.writeBehindFrom_, -1);
+        whole_ = std::exchange(other.whole_, std::nullopt);
+        givenOfWhole_ = std::exchange(other.givenOfWhole_, 0);
+        descriptorRead_ = std::exchange(other.descriptorRead_, false);
     }
     return *this;
 }
@@ -120,16 +126,36 @@ std::size_t File::Read(std::uint8_t* data, std::size_t size) {
         std::memcpy(data, unread_.data(), done);
         unread_.erase(0, done);
     }
+    if (whole_ && !descriptorRead_) { // its end was seen: nothing follows
+        const std::size_t n = std::min(size - done, whole_->size() - givenOfWhole_);
+        std::memcpy(data + done, whole_->data() + givenOfWhole_, n);
+        givenOfWhole_ += n;
+        return done + n;
+    }
+    descriptorRead_ = true;
     return ReadUntilFull(name_, done, size, [this, data, size](std::size_t at) {
         return ::read(fd_, data + at, size - at);
     });
 }
 
 std::size_t File::ReadAt(std::uint8_t* data, std::size_t size, std::int64_t offset) const {
-    return ReadUntilFull(name_, 0, size, [this, data, size, offset](std::size_t at) {
+    if (whole_) {
+        const std::size_t from = std::min(static_cast<std::size_t>(offset), whole_->size());
+        const std::size_t n = std::min(size, whole_->size() - from);
+        std::memcpy(data, whole_->data() + from, n);
+        return n;
+    }
+    const std::size_t n = ReadUntilFull(name_, 0, size, [this, data, size, offset](std::size_t at) {
         return ::pread(fd_, data + at, size - at,
                        static_cast<off_t>(offset) + static_cast<off_t>(at));
     });
+    // A read from the start that found the end holds the whole file: every later read,
+    // the conversion's among them, is taken from it. (A size from the file's status is
+    // no end: /proc and some FUSE file systems give 0 or a guess.)
+    if (offset == 0 && n < size && unread_.empty()) {
+        whole_.emplace(reinterpret_cast<const char*>(data), n);
+    }
+    return n;
 }
 
 void File::Write(const std::uint8_t* data, std::size_t size) {

@@ -83,6 +83,11 @@ private:
     std::optional<struct stat> opened_; // the status when opened for reading
     std::int64_t written_ = 0;
     std::int64_t writeBehindFrom_ = -1; // the first byte not yet sent to the disk, or -1
+    // A file read whole by a ReadAt from its start (a small file looked at before it
+    // is converted): later reads take their bytes from here, with no system call.
+    mutable std::optional<std::string> whole_;
+    std::size_t givenOfWhole_ = 0; // of it, by Read
+    bool descriptorRead_ = false;  // Read has moved the descriptor's position
 };
 
 // True when two statuses are of one file (one device, one inode), under any names.
