@@ -1,5 +1,6 @@
 #include "KernelStages.h"
 
+#include "kernels/Encodings.h"
 #include "kernels/Utf8Sequence.h"
 
 #include "Detection.h"
@@ -7,8 +8,27 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace morvex {
+
+Utf8Encoder PreparedEncoder(const CodePage& source) {
+    static const std::vector<std::pair<const CodePage*, Utf8Encoder>> prepared = [] {
+        std::vector<std::pair<const CodePage*, Utf8Encoder>> all;
+        for (const EncodingInfo& info : kEncodings) {
+            if (info.codePage != nullptr) {
+                all.emplace_back(info.codePage, Utf8Encoder(*info.codePage));
+            }
+        }
+        return all;
+    }();
+    for (const auto& [page, encoder] : prepared) {
+        if (page == &source) {
+            return encoder;
+        }
+    }
+    return Utf8Encoder(source);
+}
 
 std::size_t ByteMapStage::Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     if (out != in) {

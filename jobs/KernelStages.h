@@ -25,9 +25,13 @@ private:
     ByteMap map_;
 };
 
+// The encoder of `source`: a copy of the one built for its encoding when the program
+// first asks (a folder run makes a stage for every file), else built now.
+Utf8Encoder PreparedEncoder(const CodePage& source);
+
 class EncodeUtf8Stage : public Stage {
 public:
-    explicit EncodeUtf8Stage(const CodePage& source) : encoder_(source) {}
+    explicit EncodeUtf8Stage(const CodePage& source) : encoder_(PreparedEncoder(source)) {}
     std::size_t MostOutput(std::size_t n) const override {
         return Utf8Encoder::kMostBytesPerByte * n + 1;
     }
