@@ -16,13 +16,13 @@ namespace morvex {
 
 // Progress is reported once per block of this many bytes of input.
 inline constexpr std::size_t kBlockSize = 31440;
-// Files are read and written in chunks of this size: small writes cost more than
-// the conversion itself, and a chunk that outgrows the CPU's cache is read back from
-// memory (the kernel's copies of large chunks bypass the cache on some CPUs). 64 KiB
-// was fastest for every job, on 200 MB and on 2 GB; bench/blocks builds morvex with
-// other sizes to measure them.
+// Files are read and written in chunks of this size. On ext4 every write call costs
+// its own block reservation and journal handle: from 64 KiB to 1 MiB, bench/blocks
+// found every job on 200 MB 12 to 34 % faster, where tmpfs, which has no such cost,
+// was 0 to 3 % slower (the chunk then outgrows the CPU's cache). bench/blocks builds
+// morvex with other sizes to measure them.
 #ifndef MORVEX_CHUNK_SIZE
-#define MORVEX_CHUNK_SIZE (1 << 16)
+#define MORVEX_CHUNK_SIZE (1 << 20)
 #endif
 inline constexpr std::size_t kChunkSize = MORVEX_CHUNK_SIZE;
 
