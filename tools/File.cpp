@@ -183,12 +183,6 @@ void File::Write(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-void File::Seek(std::int64_t offset) {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-        throw FileError(name_, errno);
-    }
-}
-
 std::int64_t File::Size() const {
     return static_cast<std::int64_t>(Status().st_size);
 }

@@ -63,7 +63,6 @@ public:
     // (standard input) can be looked at before it is converted.
     void Unread(const std::uint8_t* data, std::size_t size);
     void Write(const std::uint8_t* data, std::size_t size);
-    void Seek(std::int64_t offset);
     std::int64_t Size() const;
     // The file's status; for a file opened for reading, as it was when opened.
     struct stat Status() const;
