@@ -152,7 +152,7 @@ std::size_t File::ReadAt(std::uint8_t* data, std::size_t size, std::int64_t offs
     // A read from the start that found the end holds the whole file: every later read,
     // the conversion's among them, is taken from it. (A size from the file's status is
     // no end: /proc and some FUSE file systems give 0 or a guess.)
-    if (offset == 0 && n < size && unread_.empty()) {
+    if (offset == 0 && n < size) {
         whole_.emplace(reinterpret_cast<const char*>(data), n);
     }
     return n;
