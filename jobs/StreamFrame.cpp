@@ -1,13 +1,18 @@
 #include "StreamFrame.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace morvex {
 
 StreamFrame::StreamFrame(std::size_t chunkSize)
-    : chunkSize_(chunkSize), input_(chunkSize), output_(3 * chunkSize + 4096),
-      done_(chunkSize / kBlockSize + 3) {}
+    : chunkSize_(chunkSize), input_(chunkSize), output_(3 * chunkSize + 4096) {
+    done_.written.resize(chunkSize / kBlockSize + 3);
+    for (Blocks& blocks : writing_) {
+        blocks.written.resize(done_.written.size());
+    }
+}
 
 std::size_t StreamFrame::MostOutput(std::span<Stage* const> stages, std::size_t n) {
     for (const Stage* stage : stages) {
@@ -49,6 +54,45 @@ void StreamFrame::SizeBuffers(std::span<Stage* const> stages) {
     }
 }
 
+void StreamFrame::ReportWritten(Sink& sink, std::size_t count) {
+    if (sink.writer) {
+        sink.writer->WaitUntilWaiting(count);
+    }
+    for (std::size_t i = 0; i < writing_.size() - count; ++i) {
+        for (std::size_t block = 0; sink.report && block < writing_[i].count; ++block) {
+            sink.report(writing_[i].written[block]);
+        }
+        writing_[i].count = 0;
+    }
+}
+
+void StreamFrame::Flush(Sink& sink, const std::uint8_t* out, std::size_t length, bool last) {
+    ReportWritten(sink, writing_.size() - 1); // the oldest write, and its buffer, are free
+    if (!sink.writer && !last) {
+        sink.writer.emplace(sink.file);
+    }
+    if (sink.writer) {
+        sink.writer->Write(out, length);
+    } else {
+        sink.file.Write(out, length);
+    }
+    // The oldest write's slot is free: the current blocks take it, as the newest.
+    std::swap(done_, writing_[0]);
+    std::rotate(writing_.begin(), writing_.begin() + 1, writing_.end());
+    if (last) {
+        ReportWritten(sink, 0);
+        return;
+    }
+    // The same for the buffers: the oldest write's takes the place of the one being
+    // written now.
+    Buffer& filled = sink.inPlace ? input_ : output_;
+    if (spares_[0].size() != filled.size()) {
+        spares_[0] = Buffer(filled.size());
+    }
+    std::swap(filled, spares_[0]);
+    std::rotate(spares_.begin(), spares_.begin() + 1, spares_.end());
+}
+
 void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
                       const HeadStep& head, const BlockReport& report) {
     if (head) {
@@ -59,19 +103,18 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
     }
     SizeBuffers(stages);
     const bool inPlace = stages.size() == 1 && stages[0]->InPlace();
+    // A file of more than one chunk is written behind its reading (see Flush).
+    Sink sink{.file = output, .report = report, .inPlace = inPlace, .writer = std::nullopt};
     std::uint8_t* in = input_.data();
     std::uint8_t* out = inPlace ? in : output_.data();
-    std::size_t doneCount = 0;
     std::size_t length = 0;        // output bytes waiting in `out`
     std::size_t blockRead = 0;     // input bytes of the current block so far
     std::int64_t blockWritten = 0; // output bytes of the current block so far
-    const auto flush = [&] {
-        output.Write(out, length);
+    const auto flush = [&](bool last) {
+        Flush(sink, out, length, last);
         length = 0;
-        for (std::size_t block = 0; report && block < doneCount; ++block) {
-            report(done_[block]);
-        }
-        doneCount = 0;
+        in = input_.data();
+        out = inPlace ? in : output_.data();
     };
     for (bool end = false; !end;) {
         const std::size_t n = input.Read(in, chunkSize_);
@@ -79,7 +122,7 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
         for (std::size_t at = 0; at < n;) {
             const std::size_t size = std::min(kBlockSize - blockRead, n - at);
             if (!inPlace && length + MostOutput(stages, size) > output_.size()) {
-                flush();
+                flush(false);
             }
             const std::size_t written = Chain(stages, in + at, size, out + length, false);
             length += written;
@@ -87,28 +130,28 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
             blockRead += size;
             at += size;
             if (blockRead == kBlockSize) {
-                done_[doneCount++] = blockWritten;
+                done_.written[done_.count++] = blockWritten;
                 blockRead = 0;
                 blockWritten = 0;
             }
         }
         if (!end) {
-            flush();
+            flush(false);
         }
     }
     if (blockRead > 0) {
-        done_[doneCount++] = blockWritten; // the last block, shorter than the others
+        done_.written[done_.count++] = blockWritten; // the last block, shorter than the others
     }
     if (!inPlace) { // a stage that runs in place holds nothing back
         if (length + MostOutput(stages, 0) > output_.size()) {
-            flush();
+            flush(false);
         }
         if (const std::size_t held = Chain(stages, nullptr, 0, out + length, true); held > 0) {
             length += held;
-            done_[doneCount++] = static_cast<std::int64_t>(held);
+            done_.written[done_.count++] = static_cast<std::int64_t>(held);
         }
     }
-    flush();
+    flush(true);
 }
 
 } // namespace morvex

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Stage.h"
+#include "tools/BackgroundWriter.h"
 #include "tools/File.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -67,6 +70,22 @@ private:
                       std::uint8_t* out, bool finish);
     // The most bytes the chain writes for n bytes of input.
     static std::size_t MostOutput(std::span<Stage* const> stages, std::size_t n);
+    // Where one run's output goes.
+    struct Sink {
+        File& file;
+        const BlockReport& report;
+        bool inPlace; // the output is in the input buffer
+        // Writes behind the reading, from the first chunk that is not the last on.
+        std::optional<BackgroundWriter> writer;
+    };
+    // Waits until at most `count` of the writes given are not done, and reports the
+    // blocks of those done, oldest first.
+    void ReportWritten(Sink& sink, std::size_t count);
+    // Writes `length` bytes of output at `out`, and reports the blocks they end once
+    // they are written. Unless `last`, the write runs behind the reading, on a thread
+    // of its own, up to two writes behind, and a spare takes the place of the buffer
+    // `out` is in; with `last`, everything is written and reported when it returns.
+    void Flush(Sink& sink, const std::uint8_t* out, std::size_t length, bool last);
     // Sizes the buffers between the stages, and the output's, for one block of the
     // chain and what it holds back at the end.
     void SizeBuffers(std::span<Stage* const> stages);
@@ -76,9 +95,17 @@ private:
     Buffer input_;
     // Output of the stages that change lengths: into UTF-8 a byte takes up to three.
     Buffer output_;
-    // The blocks whose output waits in the output buffer, each with the bytes written
-    // for it.
-    std::vector<std::int64_t> done_;
+    // Blocks, each with the bytes written for it, whose output waits in one buffer.
+    struct Blocks {
+        std::vector<std::int64_t> written;
+        std::size_t count = 0;
+    };
+    Blocks done_; // in the buffer being filled
+    // In those being written, the oldest first.
+    std::array<Blocks, BackgroundWriter::kMostWaiting> writing_;
+    // The buffers being written, the oldest first, each of which takes the place of
+    // the buffer being filled when it is written.
+    std::array<Buffer, BackgroundWriter::kMostWaiting> spares_{Buffer(0), Buffer(0)};
     // Between two stages of a longer chain, one buffer per stage but the last.
     std::vector<std::vector<std::uint8_t>> between_;
 };

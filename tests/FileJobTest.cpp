@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace morvex {
@@ -106,6 +110,92 @@ TEST_F(FileJob, TheFrameHoldsWhatEveryBlockOfItsStagesWrites) {
         StreamFrame(chunk).Run(input, output, stages);
         output.Close();
         EXPECT_EQ(ReadFile(dir / "target"), expected) << "chunk " << chunk;
+    }
+}
+
+// A stage that keeps its input, in place or copied; with `failAt`, it throws on that
+// call of Process.
+class Unchanged : public Stage {
+public:
+    Unchanged(bool inPlace, int failAt = -1) : inPlace_(inPlace), failAt_(failAt) {}
+    std::size_t MostOutput(std::size_t n) const override { return n; }
+    bool InPlace() const override { return inPlace_; }
+    std::size_t Process(const std::uint8_t* in, std::size_t n, std::uint8_t* out) override {
+        if (calls_++ == failAt_) {
+            throw std::runtime_error("stage failed");
+        }
+        std::memmove(out, in, n);
+        return n;
+    }
+
+private:
+    bool inPlace_;
+    int failAt_;
+    int calls_ = 0;
+};
+
+// A file of many chunks is written behind its reading, on a thread of its own: each
+// block is still reported only once its output is in the file, every block is
+// reported, and the file holds the whole text.
+TEST_F(FileJob, TheFrameReportsABlockOnlyOnceItsOutputIsWritten) {
+    Bytes text;
+    for (std::size_t i = 0; i < 40 * kBlockSize + 7; ++i) {
+        text += static_cast<char>(i * 13 % 256);
+    }
+    WriteFile(dir / "source", text);
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "copied");
+        File input = File::OpenRead(dir / "source");
+        std::filesystem::remove(dir / "target");
+        File output = File::CreateNew(dir / "target");
+        Unchanged unchanged(inPlace);
+        Stage* const stages[] = {&unchanged};
+        std::int64_t reported = 0;
+        int early = 0;
+        StreamFrame(std::size_t{64} << 10).Run(input, output, stages, {}, [&](std::int64_t n) {
+            reported += n;
+            early += output.Status().st_size < reported;
+        });
+        EXPECT_EQ(early, 0);
+        EXPECT_EQ(reported, static_cast<std::int64_t>(text.size()));
+        output.Close();
+        EXPECT_EQ(ReadFile(dir / "target"), text);
+    }
+}
+
+// A write that fails behind the reading fails the run with the file's name and the
+// system's reason, as one on the reading thread does.
+TEST_F(FileJob, AWriteThatFailsBehindTheReadingFailsTheRun) {
+    WriteFile(dir / "source", Bytes(20 * kBlockSize, 'x'));
+    for (const bool inPlace : {true, false}) {
+        File input = File::OpenRead(dir / "source");
+        File output = File::Adopt(::open("/dev/full", O_WRONLY | O_CLOEXEC), "full");
+        ASSERT_TRUE(output.IsOpen());
+        Unchanged unchanged(inPlace);
+        Stage* const stages[] = {&unchanged};
+        try {
+            StreamFrame(std::size_t{64} << 10).Run(input, output, stages);
+            ADD_FAILURE() << "the run did not fail";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.FileName(), "full");
+            EXPECT_EQ(error.ErrorNumber(), ENOSPC);
+        }
+    }
+}
+
+// A stage that fails while writes wait behind it ends the run with its own failure,
+// once those writes are done.
+TEST_F(FileJob, AStageThatFailsWhileWritesWaitEndsTheRun) {
+    WriteFile(dir / "source", Bytes(20 * kBlockSize, 'x'));
+    for (const bool inPlace : {true, false}) {
+        File input = File::OpenRead(dir / "source");
+        std::filesystem::remove(dir / "target");
+        File output = File::CreateNew(dir / "target");
+        Unchanged unchanged(inPlace, 8); // in the fourth chunk, three being written
+        Stage* const stages[] = {&unchanged};
+        EXPECT_THROW(StreamFrame(std::size_t{64} << 10).Run(input, output, stages),
+                     std::runtime_error);
+        EXPECT_EQ(output.Status().st_size % (64 << 10), 0);
     }
 }
 
