@@ -90,6 +90,25 @@ TEST(File, ASmallFileReadWholeFromItsStartIsNotReadAgain) {
     }
 }
 
+// A read from the start ends where the file's status says only where a read agrees:
+// a file of /proc, whose status gives no size, is read to its real end, as is one
+// that grew after it was opened.
+TEST(File, AReadFromTheStartTrustsTheStatusOnlyWhereAReadAgrees) {
+    std::string bytes(1 << 16, '\0');
+    File proc = File::OpenRead("/proc/self/status");
+    ASSERT_EQ(proc.Status().st_size, 0);
+    bytes.resize(proc.ReadAt(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size(), 0));
+    EXPECT_NE(bytes.find("Name:"), std::string::npos) << bytes;
+
+    test::TempDir dir;
+    WriteFile(dir / "grown", "first");
+    File grown = File::OpenRead(dir / "grown");
+    WriteFile(dir / "grown", "first, and then more");
+    bytes.assign(100, '\0');
+    bytes.resize(grown.ReadAt(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size(), 0));
+    EXPECT_EQ(bytes, "first, and then more");
+}
+
 TEST(FileSizeOf, GivesTheSizeOrZero) {
     test::TempDir dir;
     WriteFile(dir / "five", "12345");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,11 +28,11 @@ int OpenOrThrow(const std::string& name, int flags, mode_t mode = 0666) {
 }
 
 // Calls `readSome(done)`, a read of the bytes from `done` on, until `size` bytes are
-// in or it reports the end of the file; returns the bytes then in.
+// in, it reports the end of the file, or `end` bytes are in; returns the bytes then in.
 template <typename ReadSome>
 std::size_t ReadUntilFull(const std::string& name, std::size_t done, std::size_t size,
-                          ReadSome readSome) {
-    while (done < size) {
+                          ReadSome readSome, std::size_t end = SIZE_MAX) {
+    while (done < size && done != end) {
         const ssize_t got = readSome(done);
         if (got < 0) {
             if (errno == EINTR) {
@@ -145,13 +146,25 @@ std::size_t File::ReadAt(std::uint8_t* data, std::size_t size, std::int64_t offs
         std::memcpy(data, whole_->data() + from, n);
         return n;
     }
-    const std::size_t n = ReadUntilFull(name_, 0, size, [this, data, size, offset](std::size_t at) {
-        return ::pread(fd_, data + at, size - at,
-                       static_cast<off_t>(offset) + static_cast<off_t>(at));
-    });
+    // From the start, the file ends where its status said once a read gets there: one
+    // more read to see the end would cost a small file a system call. The status is
+    // only trusted where a read agrees with it: /proc gives 0 and sysfs a guess, which
+    // a read of fewer or more bytes shows, and those files are read to their end. One
+    // that grows after its status was taken gives a first read of more, and is read on
+    // too; one that grows after that is no longer what was read, which an in-place run
+    // sees before it gives the new text the file's name.
+    const std::size_t statusEnd = offset == 0 && opened_ && opened_->st_size > 0
+                                      ? static_cast<std::size_t>(opened_->st_size)
+                                      : SIZE_MAX;
+    const std::size_t n = ReadUntilFull(
+        name_, 0, size,
+        [this, data, size, offset](std::size_t at) {
+            return ::pread(fd_, data + at, size - at,
+                           static_cast<off_t>(offset) + static_cast<off_t>(at));
+        },
+        statusEnd);
     // A read from the start that found the end holds the whole file: every later read,
-    // the conversion's among them, is taken from it. (A size from the file's status is
-    // no end: /proc and some FUSE file systems give 0 or a guess.)
+    // the conversion's among them, is taken from it.
     if (offset == 0 && n < size) {
         whole_.emplace(reinterpret_cast<const char*>(data), n);
     }
