@@ -102,6 +102,11 @@ void StreamFrame::Run(File& input, File& output, std::span<Stage* const> stages,
         return;
     }
     SizeBuffers(stages);
+    // Nothing is left of a run that a failure ended.
+    done_.count = 0;
+    for (Blocks& blocks : writing_) {
+        blocks.count = 0;
+    }
     const bool inPlace = stages.size() == 1 && stages[0]->InPlace();
     // A file of more than one chunk is written behind its reading (see Flush).
     Sink sink{.file = output, .report = report, .inPlace = inPlace, .writer = std::nullopt};

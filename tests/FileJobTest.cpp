@@ -193,9 +193,19 @@ TEST_F(FileJob, AStageThatFailsWhileWritesWaitEndsTheRun) {
         File output = File::CreateNew(dir / "target");
         Unchanged unchanged(inPlace, 8); // in the fourth chunk, three being written
         Stage* const stages[] = {&unchanged};
-        EXPECT_THROW(StreamFrame(std::size_t{64} << 10).Run(input, output, stages),
-                     std::runtime_error);
+        StreamFrame frame(std::size_t{64} << 10);
+        const auto reportNothing = [](std::int64_t) {};
+        EXPECT_THROW(frame.Run(input, output, stages, {}, reportNothing), std::runtime_error);
         EXPECT_EQ(output.Status().st_size % (64 << 10), 0);
+        // The frame's next run reports its own blocks alone, none of the one that failed.
+        File again = File::OpenRead(dir / "source");
+        std::filesystem::remove(dir / "target");
+        output = File::CreateNew(dir / "target");
+        Unchanged whole(inPlace);
+        Stage* const next[] = {&whole};
+        std::int64_t reported = 0;
+        frame.Run(again, output, next, {}, [&reported](std::int64_t n) { reported += n; });
+        EXPECT_EQ(reported, 20 * kBlockSize);
     }
 }
 
