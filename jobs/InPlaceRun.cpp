@@ -95,12 +95,14 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
     if (!listing) {
         return folder;
     }
+    listed_ = &listing->names;
     for (auto entry = listing->entries.begin(); entry != listing->entries.end(); ++entry) {
         if (stopped_) {
             // A failure ended the run: the rest of the folder is not tried.
             outcome_.notTried += static_cast<int>(
                 std::count_if(entry, listing->entries.end(),
                               [](const Listing::Entry& left) { return !left.passedOver; }));
+            listed_ = nullptr;
             return folder;
         }
         if (!entry->passedOver) {
@@ -109,6 +111,7 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
             Skipped(folder->PathOf(entry->name), *entry->passedOver);
         }
     }
+    listed_ = nullptr;
     return ConvertSubfolders(std::move(folder), listing->subfolders, pattern, depth);
 }
 
@@ -122,11 +125,11 @@ std::optional<InPlaceRunner::Listing> InPlaceRunner::List(const Folder& folder,
         return std::nullopt;
     }
     std::sort(names.begin(), names.end());
+    Listing listing;
     // One look at each entry: whether it matches, what it is, and a regular file's
     // size for the total (symbolic links, FIFOs and devices count nothing and are
     // passed over). The look decides nothing for good: each file is checked again
     // as it is opened.
-    Listing listing;
     for (const std::string& name : names) {
         struct stat st {};
         const bool known =
@@ -148,6 +151,7 @@ std::optional<InPlaceRunner::Listing> InPlaceRunner::List(const Folder& folder,
             entry.passedOver = known && S_ISDIR(st.st_mode) ? Skip::Subfolder : Skip::NotRegular;
         }
     }
+    listing.names = std::move(names);
     return listing;
 }
 
@@ -293,9 +297,14 @@ bool InPlaceRunner::ConvertText(const std::shared_ptr<const Folder>& folder,
     observer_.Converting(folder->PathOf(backup.empty() ? name : backup), file);
     // A backup name that holds this very file is left by a commit that a power cut
     // interrupted: the original is safe there, and the file still to convert.
+    // In a folder's run a name the listing lacks is free with no look of its own; one
+    // taken since is still refused when the file would take it.
     const auto backupTaken = [&] {
-        const std::optional<struct stat> taken =
-            backup.empty() ? std::nullopt : folder->Status(backup);
+        if (backup.empty() ||
+            (listed_ && !std::binary_search(listed_->begin(), listed_->end(), backup))) {
+            return false;
+        }
+        const std::optional<struct stat> taken = folder->Status(backup);
         return taken && !SameFile(*taken, original);
     };
     // Seen before detection, which a taken name makes needless; but a file that may

@@ -75,6 +75,7 @@ private:
         };
         std::vector<Entry> entries;
         std::vector<std::string> subfolders;
+        std::vector<std::string> names; // every name the folder held, sorted
     };
     // Lists `folder` and adds the sizes of its matching files to the total; nothing,
     // the failure told, where it cannot be read.
@@ -124,6 +125,9 @@ private:
     // taken for conversion, each in its folder.
     std::set<std::tuple<dev_t, ino_t, std::string>> visited_;
     std::set<std::tuple<dev_t, ino_t, std::string>> reached_;
+    // The names of the folder whose files are being converted, as listed; null for
+    // files named one by one.
+    const std::vector<std::string>* listed_ = nullptr;
     // Levels below the run's folder that keep their folder open all the while.
     static constexpr std::size_t kOpenLevels = 64;
     RunOutcome outcome_;

@@ -102,6 +102,36 @@ TEST_F(InPlaceRun, RefusalsAndSkipsChangeNothing) {
     }
 }
 
+// A folder's listing tells which backup names are free; one taken after it (here
+// while the file before converts) is still never replaced: the file is refused at
+// its commit and keeps its text, and the name keeps what took it.
+TEST_F(InPlaceRun, ABackupNameTakenAfterTheListingIsNeverReplaced) {
+    class TakesABackupName : public test::RecordingObserver {
+    public:
+        explicit TakesABackupName(std::string name) : name_(std::move(name)) {}
+        void Converting(const std::string& source, const std::string& target) override {
+            RecordingObserver::Converting(source, target);
+            if (target.ends_with("/a.txt")) {
+                WriteFile(name_, "taken since");
+            }
+        }
+
+    private:
+        std::string name_;
+    };
+    WriteFile(dir / "a.txt", kWindows);
+    WriteFile(dir / "b.txt", kWindows);
+    const std::string taken = dir / request.backup.Of("b.txt");
+    TakesABackupName takes(taken);
+    const RunOutcome outcome = RunDirectory(conversion, dir / "*.txt", request, takes);
+    EXPECT_EQ(outcome.converted, 1);
+    EXPECT_EQ(ReadFile(dir / "a.txt"), kLatin2);
+    EXPECT_EQ(ReadFile(dir / "b.txt"), kWindows);
+    EXPECT_EQ(ReadFile(taken), "taken since");
+    EXPECT_EQ(test::FolderListing(dir.Path()).size(), 4u); // no temporary is left
+    EXPECT_EQ(takes.reports.back(), "skipped backup taken " + (dir / "b.txt"));
+}
+
 TEST_F(InPlaceRun, KeepsOwnerGroupAndModeWhenRootConvertsAUsersFile) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can convert a file of another user";
