@@ -95,14 +95,19 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
     if (!listing) {
         return folder;
     }
+    // While the folder's files convert, the listing tells their free backup names;
+    // no longer once this ends, however it ends.
     listed_ = &listing->names;
+    const struct Unlist {
+        const std::vector<std::string>*& listed;
+        ~Unlist() { listed = nullptr; }
+    } unlist{listed_};
     for (auto entry = listing->entries.begin(); entry != listing->entries.end(); ++entry) {
         if (stopped_) {
             // A failure ended the run: the rest of the folder is not tried.
             outcome_.notTried += static_cast<int>(
                 std::count_if(entry, listing->entries.end(),
                               [](const Listing::Entry& left) { return !left.passedOver; }));
-            listed_ = nullptr;
             return folder;
         }
         if (!entry->passedOver) {
@@ -111,7 +116,6 @@ std::shared_ptr<const Folder> InPlaceRunner::ConvertIn(std::shared_ptr<const Fol
             Skipped(folder->PathOf(entry->name), *entry->passedOver);
         }
     }
-    listed_ = nullptr;
     return ConvertSubfolders(std::move(folder), listing->subfolders, pattern, depth);
 }
 
